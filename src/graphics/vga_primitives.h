@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/memory.h"
+#include "platform/pc.h"
+
+namespace tipsnake {
+
+// Where pixels go: the display window (65536 bytes) or an off-screen buffer with the screen's
+// layout. Offsets are x + 320 * y in 16-bit arithmetic; an offset past the end of a buffer
+// shorter than 65536 bytes is dropped, so nothing is ever written outside the buffer.
+struct PixelTarget {
+  std::span<std::uint8_t> bytes;
+};
+
+PixelTarget ScreenTarget(Pc& pc);
+PixelTarget BufferTarget(Pc& pc, const HeapBlock& buffer);
+
+inline constexpr std::uint16_t PixelOffset(std::uint16_t x, std::uint16_t y) {
+  return static_cast<std::uint16_t>(x + 320 * y);
+}
+
+void PutPixel(PixelTarget target, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
+// Reads the pixel from the screen, never from an off-screen buffer.
+std::uint8_t GetPixel(Pc& pc, std::uint16_t x, std::uint16_t y);
+// Sets the map mask to all four planes and clears bytes 0..65531 of the display window; the last
+// four bytes are left as they are.
+void ClearScreen(Pc& pc);
+void FillScreen(Pc& pc, std::uint8_t colour);
+// A Bresenham line from (x1, y1) to (x2, y2), both ends included.
+void DrawLine(PixelTarget target, std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,
+              std::uint8_t colour);
+
+void SetPaletteEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+struct Rgb {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+Rgb GetPaletteEntry(Pc& pc, std::uint8_t index);
+
+void SetVideoMode(Pc& pc, std::uint8_t mode);
+// Returns at the start of the next vertical retrace.
+void WaitRetrace(Pc& pc);
+// One retrace wait, then all 256 entries black.
+void BlankPalette(Pc& pc);
+
+}  // namespace tipsnake

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tipsnake {
+
+// The run-time error number for a failed system call, by its errno:
+// ENOENT 2 (file not found); ENOTDIR 3 (path not found); EMFILE and ENFILE 4 (too many open files);
+// EACCES, EPERM, EROFS and EISDIR 5 (file access denied); anything else the given fallback
+// (100 disk read error for reads, 101 disk write error for writes, ENOSPC and EIO included).
+int RunTimeErrorForErrno(int error, int fallback);
+
+// The program's files, all in one folder (the current directory of the game).
+class DosFiles {
+ public:
+  explicit DosFiles(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
+  std::filesystem::path PathOf(std::string_view name) const { return folder_ / std::string(name); }
+  const std::filesystem::path& Folder() const { return folder_; }
+
+  // Opens the named file for reading and closes it again, reporting nothing: true when both
+  // worked and the name is not empty. Changes nothing on disk.
+  bool FileExists(std::string_view name) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// A binary file opened for reading with a record size of one byte. Every failure stops the
+// program with a run-time error named after `who`.
+class BinaryFileReader {
+ public:
+  BinaryFileReader(const DosFiles& files, std::string_view name, std::string who);
+  ~BinaryFileReader();
+  BinaryFileReader(const BinaryFileReader&) = delete;
+  BinaryFileReader& operator=(const BinaryFileReader&) = delete;
+
+  void Seek(std::uint32_t position);
+  // Reads exactly bytes.size() bytes; a file that ends sooner is run-time error 100.
+  void BlockRead(std::span<std::uint8_t> bytes);
+  std::uint64_t Size() const;
+  void Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string who_;
+};
+
+// A text file read one character at a time. Past its end every read gives 26 (Ctrl-Z), the
+// character that marks the end of a DOS text file.
+class TextFileReader {
+ public:
+  static constexpr std::uint8_t kEndOfFile = 26;
+  TextFileReader(const DosFiles& files, std::string_view name, std::string who);
+  ~TextFileReader();
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  std::uint8_t ReadCharacter();
+  std::uint8_t PeekCharacter();
+  // True at the physical end of the file or at a Ctrl-Z.
+  bool AtEnd();
+  void Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string who_;
+};
+
+}  // namespace tipsnake

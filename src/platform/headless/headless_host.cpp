@@ -1,0 +1,111 @@
+#include "platform/headless/headless_host.h"
+
+#include <fstream>
+
+#include "platform/headless/indexed_png.h"
+#include "platform/pc.h"
+
+namespace tipsnake {
+
+HeadlessHost::HeadlessHost(HeadlessScript script, TimeOfDay timeOfDay)
+    : script_(std::move(script)), timeOfDay_(timeOfDay) {}
+
+void HeadlessHost::Attach(Pc& pc) { pc_ = &pc; }
+
+void HeadlessHost::RunStepsUpTo(Ticks t) {
+  while (next_ < script_.events.size() && script_.events[next_].at <= t) {
+    const ScriptEvent& e = script_.events[next_++];
+    const Ticks saved = now_;
+    now_ = std::max(now_, e.at);
+    switch (e.kind) {
+      case ScriptEvent::Kind::kKey: pc_->keyboard().Push(e.key); break;
+      case ScriptEvent::Kind::kTypedLine: typedLines_.push_back(e.text); break;
+      case ScriptEvent::Kind::kEndOfInput: inputEnded_ = true; break;
+      case ScriptEvent::Kind::kSnapshot: WriteSnapshot(e.text); break;
+      case ScriptEvent::Kind::kConsoleDump: WriteConsoleDump(e.text); break;
+      case ScriptEvent::Kind::kEnd: throw ScriptEnded{"the end of the script", e.at};
+    }
+    now_ = std::max(saved, now_);
+  }
+}
+
+void HeadlessHost::WaitUntil(Ticks deadline) {
+  if (deadline <= now_) {
+    RunStepsUpTo(now_);
+    return;
+  }
+  ticksWaited_ += deadline - now_;
+  RunStepsUpTo(deadline);
+  now_ = deadline;
+}
+
+void HeadlessHost::WaitForKeystroke() {
+  RunStepsUpTo(now_);
+  if (!pc_->keyboard().Empty()) return;
+  // Jump to the next keystroke of the script, running the steps on the way.
+  for (std::size_t i = next_; i < script_.events.size(); ++i) {
+    const ScriptEvent& e = script_.events[i];
+    if (e.kind == ScriptEvent::Kind::kKey || e.kind == ScriptEvent::Kind::kEnd) {
+      WaitUntil(e.at);
+      return;
+    }
+  }
+  throw ScriptEnded{"a key", now_};
+}
+
+void HeadlessHost::PollInput() { RunStepsUpTo(now_); }
+
+std::optional<std::string> HeadlessHost::ReadTypedLine() {
+  RunStepsUpTo(now_);
+  while (typedLines_.empty()) {
+    if (inputEnded_) return std::nullopt;
+    std::size_t i = next_;
+    while (i < script_.events.size() && script_.events[i].kind != ScriptEvent::Kind::kTypedLine &&
+           script_.events[i].kind != ScriptEvent::Kind::kEndOfInput && script_.events[i].kind != ScriptEvent::Kind::kEnd) {
+      ++i;
+    }
+    if (i == script_.events.size()) throw ScriptEnded{"a typed line", now_};
+    WaitUntil(script_.events[i].at);
+  }
+  std::string line = typedLines_.front();
+  typedLines_.erase(typedLines_.begin());
+  return line;
+}
+
+void HeadlessHost::VideoModeSet(std::uint8_t mode) { modesSet_.push_back(mode); }
+
+void HeadlessHost::RetraceBegan() {
+  ++retraces_;
+  if (onRetrace) onRetrace(now_);
+}
+
+void HeadlessHost::WriteSnapshot(const std::string& file) {
+  IndexedImage image;
+  image.width = 320;
+  image.height = 200;
+  auto window = pc_->DisplayWindow();
+  image.pixels.assign(window.begin(), window.begin() + 64000);
+  for (const DacEntry& e : pc_->vga().Dac()) {
+    image.palette.push_back({DacToEightBit(e.red), DacToEightBit(e.green), DacToEightBit(e.blue)});
+  }
+  const std::filesystem::path path = outputFolder / file;
+  std::string error;
+  if (WriteIndexedPng(path, image, &error)) {
+    written.push_back(path);
+  } else {
+    outputErrors.push_back(error);
+  }
+}
+
+void HeadlessHost::WriteConsoleDump(const std::string& file) {
+  const std::filesystem::path path = outputFolder / file;
+  std::ofstream out(path, std::ios::binary);
+  for (int row = 1; row <= TextConsole::kRows; ++row) out << pc_->console().RowText(row) << '\n';
+  if (out) {
+    written.push_back(path);
+  } else {
+    outputErrors.push_back("cannot write " + path.string());
+  }
+}
+
+}  // namespace tipsnake

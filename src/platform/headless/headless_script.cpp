@@ -1,0 +1,162 @@
+#include "platform/headless/headless_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace tipsnake {
+
+Ticks MillisecondsToTicks(double milliseconds) {
+  if (milliseconds <= 0) return 0;
+  return static_cast<Ticks>(std::llround(milliseconds * static_cast<double>(kTicksPerMillisecond)));
+}
+
+namespace {
+
+// The character code a key gives with no shift, for the scan code of a typed character.
+std::uint8_t ScanCodeOfCharacter(char c) {
+  static const std::string kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const std::uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
+  static const std::string kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
+  for (int r = 0; r < 4; ++r) {
+    auto at = kRows[r].find(c);
+    if (at == std::string::npos) at = kShifted[r].find(c);
+    if (at != std::string::npos) return static_cast<std::uint8_t>(kFirst[r] + at);
+  }
+  if (c == ' ') return 0x39;
+  if (c == '\\' || c == '|') return 0x2B;
+  return 0;
+}
+
+std::optional<int> ParseCode(const std::string& text) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 0);
+  if (text.empty() || *end != '\0' || v < 0 || v > 255) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::optional<Keystroke> KeystrokeByName(const std::string& name) {
+  static const std::map<std::string, Keystroke> kNamed = {
+      {"enter", {13, scan::kEnter}}, {"esc", {27, scan::kEscape}},     {"escape", {27, scan::kEscape}},
+      {"backspace", {8, scan::kBackspace}}, {"tab", {9, 0x0F}},        {"space", {32, 0x39}},
+      {"up", {0, scan::kUp}},        {"down", {0, scan::kDown}},       {"left", {0, scan::kLeft}},
+      {"right", {0, scan::kRight}},  {"home", {0, 71}},                {"end", {0, 79}},
+      {"pgup", {0, 73}},             {"pgdn", {0, 81}},                {"ins", {0, 82}},
+      {"del", {0, 83}},              {"f1", {0, 59}},  {"f2", {0, 60}}, {"f3", {0, 61}}, {"f4", {0, 62}},
+      {"f5", {0, 63}},  {"f6", {0, 64}}, {"f7", {0, 65}}, {"f8", {0, 66}}, {"f9", {0, 67}}, {"f10", {0, 68}},
+      {"f11", {0, 133}}, {"f12", {0, 134}}};
+  if (auto it = kNamed.find(name); it != kNamed.end()) return it->second;
+  if (name.size() == 1) {
+    return Keystroke{static_cast<std::uint8_t>(name[0]), ScanCodeOfCharacter(name[0])};
+  }
+  if (name.rfind("char:", 0) == 0) {
+    if (auto code = ParseCode(name.substr(5))) return Keystroke{static_cast<std::uint8_t>(*code), 0};
+  }
+  if (name.rfind("scan:", 0) == 0) {
+    if (auto code = ParseCode(name.substr(5))) return Keystroke{0, static_cast<std::uint8_t>(*code)};
+  }
+  return std::nullopt;
+}
+
+std::optional<HeadlessScript> HeadlessScript::Parse(const std::string& text, std::string* error) {
+  HeadlessScript script;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  double previous = 0;
+  auto fail = [&](const std::string& reason) -> std::optional<HeadlessScript> {
+    if (error) *error = "line " + std::to_string(number) + ": " + reason;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::istringstream words(line.substr(first));
+    std::string when, verb;
+    words >> when >> verb;
+    const bool relative = !when.empty() && when[0] == '+';
+    char* end = nullptr;
+    const std::string digits = relative ? when.substr(1) : when;
+    const double ms = std::strtod(digits.c_str(), &end);
+    if (digits.empty() || *end != '\0' || ms < 0) return fail("a time in milliseconds comes first, not \"" + when + "\"");
+    const double at = relative ? previous + ms : ms;
+    if (at < previous) return fail("steps must be in time order");
+    previous = at;
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    ScriptEvent event;
+    event.at = MillisecondsToTicks(at);
+    if (verb == "key") {
+      auto key = KeystrokeByName(rest);
+      if (!key) return fail("unknown key \"" + rest + "\"");
+      event.kind = ScriptEvent::Kind::kKey;
+      event.key = *key;
+    } else if (verb == "type") {
+      event.kind = ScriptEvent::Kind::kTypedLine;
+      event.text = rest;
+    } else if (verb == "eof") {
+      event.kind = ScriptEvent::Kind::kEndOfInput;
+    } else if (verb == "snapshot" || verb == "console") {
+      if (rest.empty()) return fail(verb + " needs a file name");
+      event.kind = verb == "snapshot" ? ScriptEvent::Kind::kSnapshot : ScriptEvent::Kind::kConsoleDump;
+      event.text = rest;
+    } else if (verb == "end") {
+      event.kind = ScriptEvent::Kind::kEnd;
+    } else {
+      return fail("unknown step \"" + verb + "\"");
+    }
+    script.events.push_back(std::move(event));
+  }
+  return script;
+}
+
+namespace {
+void AddInOrder(std::vector<ScriptEvent>& events, ScriptEvent event) {
+  auto at = std::upper_bound(events.begin(), events.end(), event.at,
+                             [](Ticks t, const ScriptEvent& e) { return t < e.at; });
+  events.insert(at, std::move(event));
+}
+}  // namespace
+
+HeadlessScript& HeadlessScript::Key(double milliseconds, Keystroke key) {
+  ScriptEvent e;
+  e.kind = ScriptEvent::Kind::kKey;
+  e.at = MillisecondsToTicks(milliseconds);
+  e.key = key;
+  AddInOrder(events, std::move(e));
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Type(double milliseconds, std::string line) {
+  ScriptEvent e;
+  e.kind = ScriptEvent::Kind::kTypedLine;
+  e.at = MillisecondsToTicks(milliseconds);
+  e.text = std::move(line);
+  AddInOrder(events, std::move(e));
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::EndOfInput(double milliseconds) {
+  ScriptEvent e;
+  e.kind = ScriptEvent::Kind::kEndOfInput;
+  e.at = MillisecondsToTicks(milliseconds);
+  AddInOrder(events, std::move(e));
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::End(double milliseconds) {
+  ScriptEvent e;
+  e.kind = ScriptEvent::Kind::kEnd;
+  e.at = MillisecondsToTicks(milliseconds);
+  AddInOrder(events, std::move(e));
+  return *this;
+}
+
+}  // namespace tipsnake

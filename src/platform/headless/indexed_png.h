@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tipsnake {
+
+// An 8-bit palette image: one palette index per pixel, row-major, and up to 256 colours of
+// 8-bit red, green, blue.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::array<std::uint8_t, 3>> palette;  // 1..256 entries
+};
+
+// A 6-bit DAC intensity as an 8-bit one: round(v * 255 / 63).
+constexpr std::uint8_t DacToEightBit(std::uint8_t v) {
+  return static_cast<std::uint8_t>(((v & 63) * 255 * 2 + 63) / (63 * 2));
+}
+
+// Writes the image as an indexed PNG; false (and a reason) on failure.
+bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error = nullptr);
+// Reads an indexed PNG (bit depth 8 or less, colour type palette); nullopt (and a reason) when
+// the file is missing, broken or not an indexed image.
+std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path, std::string* error = nullptr);
+
+}  // namespace tipsnake

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game_settings.h"
+#include "platform/memory.h"
+#include "platform/pc.h"
+
+namespace tipsnake {
+
+// Everything that lives for the whole run, in one place, so each run (and each test) starts
+// from a fresh one.
+struct Program {
+  explicit Program(Pc& machine) : pc(machine) {}
+  Pc& pc;
+  GameSettings settings;
+  // The snake's trail positions, 30000 signed 16-bit values each, for the whole run.
+  HeapBlock TrailX, TrailY;
+  // The last key code read by a screen; the next screen still sees it.
+  std::uint8_t LastKey = 0;
+};
+
+// Runs the program with its command-line arguments (without the program name) and returns its
+// exit code. Every way out of the program comes back here.
+int RunTipsnake(Pc& pc, const std::vector<std::string>& arguments);
+
+}  // namespace tipsnake

@@ -1,0 +1,95 @@
+#include "shell/start_up.h"
+
+#include "graphics/vga_primitives.h"
+#include "platform/services.h"
+#include "shell/document_viewer.h"
+
+namespace tipsnake {
+
+namespace {
+
+struct RequiredFile {
+  const char* name;
+  const char* missingMessage;
+};
+
+constexpr RequiredFile kRequiredFiles[] = {
+    {"zuvuri.gfx", "ERROR 1: Graphical data file ZUVURI.GFX not found!"},
+    {"zt22spr.dat", "ERROR 2: Datafile ZT22SPR.DAT not found!"},
+    {"zlgr2_a1.dat", "ERROR 2: Datafile ZLGR2_A1.DAT not found!"},
+};
+
+void CheckDataFiles(Pc& pc) {
+  for (const RequiredFile& file : kRequiredFiles) {
+    if (!FileExists(pc, file.name)) {
+      SetTextColor(pc, 12);
+      WriteLine(pc);
+      WriteLine(pc, file.missingMessage);
+      EndProgram(0);
+    }
+  }
+}
+
+void AskForSoundPort(Program& program) {
+  Pc& pc = program.pc;
+  WriteLine(pc);
+  WriteLine(pc);
+  SetTextColor(pc, 15);
+  WriteLine(pc, "Select base I/O address of Sound Blaster card:");
+  WriteLine(pc, "  0 - NO SOUND");
+  for (const char* line : {"  1 - 210", "  2 - 220", "  3 - 230", "  4 - 240", "  5 - 250", "  6 - 260"}) {
+    WriteLine(pc, line);
+  }
+  WriteText(pc, "Choose :");
+  do {
+    // The answer is typed at column 13; an answer out of range is asked for again on the next row.
+    MoveTextCursor(pc, 13, TextCursorRow(pc));
+    // The choice is one byte: only the low eight bits of the number are kept (258 is 2).
+    program.settings.SoundPortChoice = static_cast<std::uint8_t>(ReadNumber(pc) & 0xFF);
+  } while (program.settings.SoundPortChoice > 6);
+}
+
+}  // namespace
+
+void AllocTrail(Program& program) {
+  program.TrailX = program.pc.heap().Allocate(kTrailBufferBytes, "AllocTrail");
+  program.TrailY = program.pc.heap().Allocate(kTrailBufferBytes, "AllocTrail");
+}
+
+void FreeTrail(Program& program) {
+  program.pc.heap().Release(program.TrailX);
+  program.pc.heap().Release(program.TrailY);
+}
+
+void StartTipsnake(Program& program, const std::vector<std::string>& arguments) {
+  Pc& pc = program.pc;
+  if (!arguments.empty() && (arguments[0] == "/H" || arguments[0] == "/h")) RunDocumentViewer(program);
+
+  WriteLine(pc, "Loading Quorndelvik's Tipsnake 2.2");
+  WriteLine(pc, "This version relased 05.10.1996");
+  SetTextColor(pc, 15);
+  WriteLine(pc, "Give parameter /H to view documents!!!");
+  DelayMs(pc, 800);
+
+  CheckDataFiles(pc);
+  AskForSoundPort(program);
+
+  WriteLine(pc);
+  SetTextColor(pc, 7);
+  WriteLine(pc, "Loading Data:");
+  DelayMs(pc, 50);
+
+  AllocTrail(program);
+  SeedRandom(pc);
+  program.settings.Difficulty = GameSettings::kHard;
+  program.settings.SoundEnabled = 1;
+
+  SetVideoMode(pc, 0x13);
+
+  // The intro and the main menu take over from here; until they exist the run ends in text mode.
+  SetVideoMode(pc, 3);
+  FreeTrail(program);
+  EndProgram(0);
+}
+
+}  // namespace tipsnake

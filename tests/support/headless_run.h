@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/pc.h"
+#include "shell/program.h"
+
+namespace tipsnake::testing {
+
+// One whole run of the program on the test machine.
+struct HeadlessRun {
+  HeadlessRun(const std::filesystem::path& folder, HeadlessScript script)
+      : host(std::move(script)), pc(host, folder) {}
+
+  // Runs the program; the exit code, or nullopt when the script ended first (see `ended`).
+  std::optional<int> Run(const std::vector<std::string>& arguments = {}) {
+    try {
+      return RunTipsnake(pc, arguments);
+    } catch (const ScriptEnded& e) {
+      ended = e;
+      return std::nullopt;
+    }
+  }
+
+  HeadlessHost host;
+  Pc pc;
+  std::optional<ScriptEnded> ended;
+};
+
+}  // namespace tipsnake::testing
