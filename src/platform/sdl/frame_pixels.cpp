@@ -34,12 +34,24 @@ void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreS
 namespace {
 
 void ScaleRowAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
-                    std::uint32_t* out) {
+                    std::uint32_t* __restrict out) {
   const std::size_t width = across.first.size();
   for (std::size_t x = 0; x < width; ++x) {
     const std::uint16_t s = across.first[x], w = across.weight[x];
     const std::uint32_t a = palette[source[s]];
     out[x] = w == 0 ? a : BlendXrgb(a, palette[source[s + 1]], w);
+  }
+}
+
+// Byte by byte in 16-bit arithmetic, which the vectoriser turns into wide multiplies on any x86-64.
+void BlendRows(const std::uint32_t* upperRow, const std::uint32_t* lowerRow, std::uint32_t weight,
+               std::uint32_t* targetRow, std::size_t width) {
+  const auto* __restrict upper = reinterpret_cast<const std::uint8_t*>(upperRow);
+  const auto* __restrict lower = reinterpret_cast<const std::uint8_t*>(lowerRow);
+  auto* __restrict target = reinterpret_cast<std::uint8_t*>(targetRow);
+  const auto w = static_cast<std::uint16_t>(weight), keep = static_cast<std::uint16_t>(256 - weight);
+  for (std::size_t i = 0; i < width * 4; ++i) {
+    target[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(upper[i] * keep + lower[i] * w) >> 8);
   }
 }
 
@@ -72,7 +84,7 @@ void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, co
     }
     const std::uint32_t* lower = rowScaled(s + 1);
     upper = rowScaled(s);  // still held: the two slots hold s and s + 1
-    for (std::size_t x = 0; x < width; ++x) target[x] = BlendXrgb(upper[x], lower[x], w);
+    BlendRows(upper, lower, w, target, width);
   }
 }
 
