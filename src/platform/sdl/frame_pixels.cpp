@@ -33,13 +33,32 @@ void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreS
 
 namespace {
 
+template <int kCopies>
+void RepeatRowAcross(const std::uint8_t* source, const XrgbPalette& palette, std::uint32_t* __restrict out) {
+  for (int x = 0; x < kPictureWidth; ++x) {
+    const std::uint32_t colour = palette[source[x]];
+    for (int i = 0; i < kCopies; ++i) *out++ = colour;
+  }
+}
+
 void ScaleRowAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
                     std::uint32_t* __restrict out) {
-  const std::size_t width = across.first.size();
-  for (std::size_t x = 0; x < width; ++x) {
-    const std::uint16_t s = across.first[x], w = across.weight[x];
-    const std::uint32_t a = palette[source[s]];
-    out[x] = w == 0 ? a : BlendXrgb(a, palette[source[s + 1]], w);
+  switch (across.uniformCopies) {  // a whole multiple: the common window widths
+    case 1: return RepeatRowAcross<1>(source, palette, out);
+    case 2: return RepeatRowAcross<2>(source, palette, out);
+    case 3: return RepeatRowAcross<3>(source, palette, out);
+    case 4: return RepeatRowAcross<4>(source, palette, out);
+    case 5: return RepeatRowAcross<5>(source, palette, out);
+    case 6: return RepeatRowAcross<6>(source, palette, out);
+    default: break;
+  }
+  for (const ScaleRun& run : across.runs) {
+    const std::uint32_t colour = palette[source[run.source]];
+    if (run.weight != 0) {
+      *out++ = BlendXrgb(colour, palette[source[run.source + 1]], run.weight);
+    } else {
+      for (std::uint16_t i = 0; i < run.copies; ++i) *out++ = colour;
+    }
   }
 }
 

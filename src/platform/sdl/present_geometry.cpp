@@ -49,6 +49,20 @@ ScaleTaps SharpScaleTaps(int sourceSize, int destinationSize, int preScale) {
     taps.weight[static_cast<std::size_t>(d)] =
         s1 == s0 ? 0 : static_cast<std::uint16_t>(std::lround(t * 256.0));
   }
+  for (std::size_t d = 0; d < taps.first.size(); ++d) {
+    const std::uint16_t source = taps.first[d], weight = taps.weight[d];
+    if (weight == 0 && !taps.runs.empty() && taps.runs.back().weight == 0 && taps.runs.back().source == source) {
+      ++taps.runs.back().copies;
+    } else {
+      taps.runs.push_back(ScaleRun{source, 1, weight});
+    }
+  }
+  if (static_cast<int>(taps.runs.size()) == sourceSize && destinationSize % sourceSize == 0) {
+    const bool uniform = std::all_of(taps.runs.begin(), taps.runs.end(), [&](const ScaleRun& run) {
+      return run.weight == 0 && run.copies == destinationSize / sourceSize;
+    });
+    if (uniform) taps.uniformCopies = destinationSize / sourceSize;
+  }
   return taps;
 }
 

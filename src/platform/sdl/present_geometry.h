@@ -27,9 +27,20 @@ PreScale PreScaleFor(const ScreenRect& destination);
 // For each pixel along one axis of the destination: the source pixel it starts from and how much
 // (0..256) of the next source pixel is blended in. This is the result of filtering the pixel-
 // doubled picture linearly, so pixels stay sharp and only their borders are smoothed.
+// The same as runs: `copies` destination pixels of one source pixel, or (copies 1 and a weight)
+// one pixel blended with the next source pixel. Walking runs instead of pixels keeps the inner
+// loop to one palette look-up per source pixel.
+struct ScaleRun {
+  std::uint16_t source = 0;
+  std::uint16_t copies = 0;
+  std::uint16_t weight = 0;
+};
 struct ScaleTaps {
   std::vector<std::uint16_t> first;
   std::vector<std::uint16_t> weight;
+  std::vector<ScaleRun> runs;
+  // When every source pixel becomes the same whole number of destination pixels: that number.
+  int uniformCopies = 0;
 };
 ScaleTaps SharpScaleTaps(int sourceSize, int destinationSize, int preScale);
 
