@@ -3,6 +3,7 @@
 //   --palette  one palette entry changed every frame, WaitRetrace between frames
 //   --menu     the main menu's tick: entries 166..254 rotated, DelayMs(15), WaitRetrace
 //   --still    a finished picture that waits for a key (GetKey)
+//   --keys     prints the code of every key read (GetKey) until Escape, for trying the keyboard
 // It runs until the window is closed, a key ends --still, or it is killed.
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
     DrawTestPicture(pc);
     if (std::strcmp(mode, "--still") == 0) {
       tipsnake::GetKey(pc);
+    } else if (std::strcmp(mode, "--keys") == 0) {
+      for (std::uint8_t key = 0; key != 27;) {
+        key = tipsnake::GetKey(pc);
+        std::printf("%d\n", key);
+        std::fflush(stdout);
+      }
     } else if (std::strcmp(mode, "--menu") == 0) {
       for (;;) {
         const tipsnake::Rgb first = tipsnake::GetPaletteEntry(pc, 166);

@@ -1,12 +1,13 @@
 #include "platform/sdl/desktop_host.h"
 
 #include <SDL2/SDL.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <iostream>
-#include <thread>
 
 #include "platform/pc.h"
 #include "platform/run_time_error.h"
@@ -67,7 +68,16 @@ void DesktopHost::FlushConsole() {
 
 // ---- waiting ----
 
-void DesktopHost::SleepUntil(Ticks until) { std::this_thread::sleep_until(start_ + DurationOf(until)); }
+void DesktopHost::SleepUntil(Ticks until) {
+  // An absolute deadline on the monotonic clock, which steady_clock reads too: no drift from
+  // the time spent between computing the wait and starting it.
+  const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>((start_ + DurationOf(until)).time_since_epoch());
+  timespec deadline{};
+  deadline.tv_sec = static_cast<std::time_t>(at.count() / 1'000'000'000);
+  deadline.tv_nsec = static_cast<long>(at.count() % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
 
 void DesktopHost::WaitForWindowEvent(Ticks until) {
   const Ticks now = Now();
