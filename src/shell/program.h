@@ -6,6 +6,8 @@
 #include "game/game_settings.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_blaster.h"
 
 namespace tipsnake {
 
@@ -19,6 +21,9 @@ struct Program {
   HeapBlock TrailX, TrailY;
   // The last key code read by a screen; the next screen still sees it.
   std::uint8_t LastKey = 0;
+  // The sound card's driver and the six effects, loaded at start-up and kept until the exit.
+  SoundBlasterDriver soundBlaster;
+  SoundBank soundBank;
 };
 
 // Runs the program with its command-line arguments (without the program name) and returns its

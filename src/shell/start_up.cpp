@@ -3,6 +3,8 @@
 #include "graphics/vga_primitives.h"
 #include "platform/services.h"
 #include "shell/document_viewer.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_blaster.h"
 
 namespace tipsnake {
 
@@ -49,6 +51,17 @@ void AskForSoundPort(Program& program) {
   } while (program.settings.SoundPortChoice > 6);
 }
 
+void CheckSoundCard(Program& program) {
+  Pc& pc = program.pc;
+  if (program.settings.SoundPortChoice == 0) return;  // no sound: nothing is asked of a card
+  if (DetectSoundBlaster(pc, program.soundBlaster, program.settings.SoundPortChoice)) return;
+  WriteLine(pc);
+  SetTextColor(pc, 12);
+  WriteLine(pc, "Error while initializing Sound card. Please check configuration..");
+  WriteLine(pc, "Gravis Ultrasound owners: Load SBOS!");
+  EndProgram(0);
+}
+
 }  // namespace
 
 void AllocTrail(Program& program) {
@@ -73,6 +86,7 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
 
   CheckDataFiles(pc);
   AskForSoundPort(program);
+  CheckSoundCard(program);
 
   WriteLine(pc);
   SetTextColor(pc, 7);
@@ -83,12 +97,14 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   SeedRandom(pc);
   program.settings.Difficulty = GameSettings::kHard;
   program.settings.SoundEnabled = 1;
+  LoadSoundBank(pc, program.soundBank);  // loaded whatever the port choice
 
   SetVideoMode(pc, 0x13);
 
   // The intro and the main menu take over from here; until they exist the run ends in text mode.
   SetVideoMode(pc, 3);
   FreeTrail(program);
+  FreeSoundBank(pc, program.soundBank);
   EndProgram(0);
 }
 

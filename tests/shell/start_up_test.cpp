@@ -13,6 +13,7 @@ struct StartUp : ::testing::Test {
   TempFolder folder;
   void WriteDataFiles() {
     for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) folder.Write(name, "x");
+    folder.Write("ZUVURI.SFX", std::string(53220, '\x80'));  // the sound bank is loaded at start-up too
   }
 };
 
