@@ -2,6 +2,7 @@
 
 #include "graphics/vga_primitives.h"
 #include "platform/services.h"
+#include "scores/high_scores.h"
 #include "shell/document_viewer.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_blaster.h"
@@ -94,6 +95,10 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   DelayMs(pc, 50);
 
   AllocTrail(program);
+  if (!FileExists(pc, kHighScoreFile)) {
+    FillDefaultHighScores(program.highScores);
+    WriteHighScores(pc, program.highScores);
+  }
   SeedRandom(pc);
   program.settings.Difficulty = GameSettings::kHard;
   program.settings.SoundEnabled = 1;
