@@ -37,7 +37,7 @@ void ReplaceFile(const DosFiles& files, std::string_view name, std::string_view 
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed) {
-    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (probe < 0) RaiseRunTimeError(WriteError(errno), who);
     ::close(probe);
   }
