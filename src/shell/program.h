@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game_settings.h"
+#include "graphics/graphics_state.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
 
@@ -19,6 +20,8 @@ struct Program {
   HeapBlock TrailX, TrailY;
   // The last key code read by a screen; the next screen still sees it.
   std::uint8_t LastKey = 0;
+  // Palette stores, picture buffers, sprites and font pens.
+  Graphics graphics;
 };
 
 // Runs the program with its command-line arguments (without the program name) and returns its

@@ -1,7 +1,10 @@
 #include "shell/start_up.h"
 
+#include "graphics/palettes.h"
+#include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
 #include "platform/services.h"
+#include "screens/intro_screen.h"
 #include "shell/document_viewer.h"
 
 namespace tipsnake {
@@ -84,9 +87,14 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   program.settings.Difficulty = GameSettings::kHard;
   program.settings.SoundEnabled = 1;
 
+  LoadSprites(pc, program.graphics.sprites);
+  FadeToBlack(pc, 5);  // the text screen fades out
   SetVideoMode(pc, 0x13);
+  // The palette the mode switch has just loaded.
+  SavePaletteB(pc, program.graphics.palettes);
+  ShowIntro(pc, program.graphics);
 
-  // The intro and the main menu take over from here; until they exist the run ends in text mode.
+  // The main menu takes over from here; until it exists the run ends in text mode.
   SetVideoMode(pc, 3);
   FreeTrail(program);
   EndProgram(0);
