@@ -44,6 +44,10 @@ TEST_F(Info, ShowsPictureSevenAndLeavesItsPaletteInSavedPaletteB) {
   for (const DacEntry& e : pc.vga().Dac()) EXPECT_EQ(e, DacEntry{});
   auto window = pc.DisplayWindow();
   EXPECT_EQ(std::count(window.begin(), window.begin() + 64000, 0), 64000) << "left black and cleared";
+
+  RestorePaletteB(pc, graphics.palettes);
+  EXPECT_EQ(pc.vga().Dac()[4], (DacEntry{seven.palette[12], seven.palette[13], seven.palette[14]}))
+      << "restoring B afterwards gives the info picture's colours";
 }
 
 TEST_F(Info, AKeyAlreadyWaitingEndsItAndTheRestAreFlushedAfterwards) {
