@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game_settings.h"
+#include "graphics/graphics_state.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
 #include "scores/high_scores.h"
@@ -22,6 +23,8 @@ struct Program {
   HeapBlock TrailX, TrailY;
   // The last key code read by a screen; the next screen still sees it.
   std::uint8_t LastKey = 0;
+  // Palette stores, picture buffers, sprites and font pens.
+  Graphics graphics;
   // The sound card's driver and the six effects, loaded at start-up and kept until the exit.
   SoundBlasterDriver soundBlaster;
   SoundBank soundBank;

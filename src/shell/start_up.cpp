@@ -1,8 +1,11 @@
 #include "shell/start_up.h"
 
+#include "graphics/palettes.h"
+#include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
 #include "platform/services.h"
 #include "scores/high_scores.h"
+#include "screens/intro_screen.h"
 #include "shell/document_viewer.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_blaster.h"
@@ -102,11 +105,16 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   SeedRandom(pc);
   program.settings.Difficulty = GameSettings::kHard;
   program.settings.SoundEnabled = 1;
+
+  LoadSprites(pc, program.graphics.sprites);
   LoadSoundBank(pc, program.soundBank);  // loaded whatever the port choice
-
+  FadeToBlack(pc, 5);  // the text screen fades out
   SetVideoMode(pc, 0x13);
+  // The palette the mode switch has just loaded.
+  SavePaletteB(pc, program.graphics.palettes);
+  ShowIntro(pc, program.graphics);
 
-  // The intro and the main menu take over from here; until they exist the run ends in text mode.
+  // The main menu takes over from here; until it exists the run ends in text mode.
   SetVideoMode(pc, 3);
   FreeTrail(program);
   FreeSoundBank(pc, program.soundBank);

@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 #include "platform/run_time_error.h"
 #include "scores/high_scores.h"
+#include "support/data_files.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -71,15 +72,15 @@ TEST_F(HighScores, TheDefaultTableIsWrittenByteForByte) {
 }
 
 TEST_F(HighScores, StartUpCreatesTheMissingFileAndLeavesAnExistingOneAlone) {
-  for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) folder.Write(name, "x");
-  folder.Write("ZUVURI.SFX", std::string(53220, '\x80'));
+  testing::WriteStartUpDataFiles(folder);
+  const HeadlessScript answerThenKey = HeadlessScript{}.Type(0, "0").Key(60000, {13, 0x1C});
   {
-    HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "0"));
+    HeadlessRun run(folder.path(), answerThenKey);
     EXPECT_EQ(run.Run(), 0);
     EXPECT_EQ(folder.Read("zlgr22.hip"), kDefaultFile);
   }
   folder.Write("zlgr22.hip", "damaged\x1A");
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "0"));
+  HeadlessRun run(folder.path(), answerThenKey);
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(folder.Read("zlgr22.hip"), "damaged\x1A");
 }

@@ -7,6 +7,7 @@
 #include "platform/run_time_error.h"
 #include "platform/services.h"
 #include "sound/sound_bank.h"
+#include "support/data_files.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -202,7 +203,8 @@ TEST_F(SoundBankTest, EatingAnItemWhileAnEffectPlaysCutsItOff) {
 
 TEST(SoundBankAtStartUp, AMissingBankIsError2RightAfterTheTitleEvenWithoutSound) {
   TempFolder folder;
-  for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) folder.Write(name, "x");
+  testing::WriteStartUpDataFiles(folder);
+  std::filesystem::remove(folder / kSoundBankFile);
   HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "0"));
   EXPECT_EQ(run.Run(), 2);
   std::string row;
@@ -210,14 +212,15 @@ TEST(SoundBankAtStartUp, AMissingBankIsError2RightAfterTheTitleEvenWithoutSound)
     if (run.pc.console().RowText(r).starts_with("Sound FX")) row = run.pc.console().RowText(r);
   }
   EXPECT_EQ(row, "Sound FXRuntime error 2 at LoadSoundBank.");
+  EXPECT_NE(run.pc.console().ScreenText().find("Sprites........OK"), std::string::npos) << "after the sprites";
 }
 
 TEST(SoundBankAtStartUp, IsLoadedAfterTheDataLineWhateverThePortChoice) {
   for (const char* choice : {"0", "2"}) {
     TempFolder folder;
-    for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) folder.Write(name, "x");
+    testing::WriteStartUpDataFiles(folder);
     folder.Write(kSoundBankFile, BankFile(kBankFileSize));
-    HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, choice));
+    HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, choice).Key(60000, {13, 0x1C}));
     EXPECT_EQ(run.Run(), 0) << choice;
     const std::string screen = run.pc.console().ScreenText();
     EXPECT_NE(screen.find("Loading Data:"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/data_files.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -11,14 +12,15 @@ using testing::TempFolder;
 
 struct SoundCardAtStartUp : ::testing::Test {
   TempFolder folder;
-  SoundCardAtStartUp() {
-    for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) folder.Write(name, "x");
-    folder.Write("ZUVURI.SFX", std::string(53220, '\x80'));
+  SoundCardAtStartUp() { testing::WriteStartUpDataFiles(folder); }
+  // The answer to the port question, then a key for the intro's title.
+  static HeadlessScript AnswerThenKey(std::string answer) {
+    return HeadlessScript{}.Type(0, std::move(answer)).Key(60000, {13, 0x1C});
   }
 };
 
 TEST_F(SoundCardAtStartUp, ChoiceTwoFindsTheCardAndLoadingGoesOn) {
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "2"));
+  HeadlessRun run(folder.path(), AnswerThenKey("2"));
   run.pc.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.pc.console().RowText(16), "Loading Data:");
@@ -32,7 +34,7 @@ TEST_F(SoundCardAtStartUp, NoCardAtTheChosenPortEndsTheProgramWithTwoMessages) {
   };
   for (const Case& c : {Case{"1", true}, Case{"3", true}, Case{"6", true}, Case{"2", false}}) {
     TempFolder f;
-    for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) f.Write(name, "x");
+    testing::WriteStartUpDataFiles(f);
     HeadlessRun run(f.path(), HeadlessScript{}.Type(0, c.answer));
     run.host.SetAudioAvailable(c.audioOutput);
     EXPECT_EQ(run.Run(), 0) << c.answer;
@@ -48,7 +50,7 @@ TEST_F(SoundCardAtStartUp, NoCardAtTheChosenPortEndsTheProgramWithTwoMessages) {
 }
 
 TEST_F(SoundCardAtStartUp, ChoiceZeroAsksNothingOfTheCard) {
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "0"));
+  HeadlessRun run(folder.path(), AnswerThenKey("0"));
   run.pc.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E, 0x0A, 0x0B, 0x0C, 0x02, 0x03, 0x83});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_TRUE(run.pc.ports().Log().empty());
