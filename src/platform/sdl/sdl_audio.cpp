@@ -37,15 +37,12 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
                                            SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (audio->device_ == 0) {
     if (whyNot) *whyNot = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return nullptr;  // the destructor quits the audio subsystem again
   }
   audio->stream_ = audio->NewStream(kDefaultCardRate);
   audio->streamRate_ = kDefaultCardRate;
   if (!audio->stream_) {
     if (whyNot) *whyNot = SDL_GetError();
-    SDL_CloseAudioDevice(audio->device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   // The device opens paused and stays so until the first transfer.
@@ -57,8 +54,8 @@ SdlAudio::~SdlAudio() {
   state_.store(kQuit);
   state_.notify_all();
   if (watcher_.joinable()) watcher_.join();
-  SDL_CloseAudioDevice(device_);  // waits for the audio thread to end
-  SDL_FreeAudioStream(stream_);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the audio thread to end
+  if (stream_) SDL_FreeAudioStream(stream_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
