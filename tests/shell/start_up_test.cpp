@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/run_time_error.h"
+#include "shell/start_up.h"
+#include "support/data_files.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -11,14 +14,16 @@ using testing::TempFolder;
 
 struct StartUp : ::testing::Test {
   TempFolder folder;
-  void WriteDataFiles() {
-    for (const char* name : {"zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat"}) folder.Write(name, "x");
+  void WriteDataFiles() { testing::WriteStartUpDataFiles(folder); }
+  // The answer to the port question, then a key for the intro's title, long after it is shown.
+  static HeadlessScript AnswerThenKey(std::string answer) {
+    return HeadlessScript{}.Type(0, std::move(answer)).Key(60000, {13, 0x1C});
   }
 };
 
 TEST_F(StartUp, PrintsTheBannerThePortMenuAndLoadingInTheirColours) {
   WriteDataFiles();
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(2000, "0"));
+  HeadlessRun run(folder.path(), HeadlessScript{}.Type(2000, "0").Key(60000, {13, 0x1C}));
   EXPECT_EQ(run.Run(), 0);
   const TextConsole& c = run.pc.console();
   const std::vector<std::string> rows = {"Loading Quorndelvik's Tipsnake 2.2",
@@ -36,7 +41,8 @@ TEST_F(StartUp, PrintsTheBannerThePortMenuAndLoadingInTheirColours) {
                                          "  6 - 260",
                                          "Choose :    0",
                                          "",
-                                         "Loading Data:"};
+                                         "Loading Data:",
+                                         "Sprites........OK"};
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(c.RowText(static_cast<int>(i + 1)), rows[i]) << "row " << i + 1;
   EXPECT_EQ(c.Cell(1, 1).attribute, 0x07) << "the console's own colour";
   EXPECT_EQ(c.Cell(1, 2).attribute, 0x07);
@@ -47,11 +53,30 @@ TEST_F(StartUp, PrintsTheBannerThePortMenuAndLoadingInTheirColours) {
   EXPECT_EQ(run.host.ModesSet(), (std::vector<std::uint8_t>{0x13, 3}));
 }
 
-TEST_F(StartUp, TheBannerDelayAndTheLoadingDelayHappen) {
+TEST_F(StartUp, TheBannerDelayTheLoadingDelayAndTheTextFadeComeBeforeTheFirstFrame) {
   WriteDataFiles();
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "0"));
+  HeadlessRun run(folder.path(), AnswerThenKey("0"));
+  Ticks waitedAtFirstRetrace = 0;
+  run.host.onRetrace = [&](Ticks) {
+    if (run.host.Retraces() == 1) waitedAtFirstRetrace = run.host.TicksWaited();
+  };
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.host.TicksWaited(), (800 + 50) * kTicksPerMillisecond);
+  // 800 and 50 ms of delays, the 63 passes of the text screen's fade at 5 ms each, and the wait
+  // for the retrace at which the intro blanks the palette.
+  EXPECT_EQ(waitedAtFirstRetrace, NextRetraceStart((800 + 50 + 63 * 5) * kTicksPerMillisecond));
+}
+
+TEST_F(StartUp, TheDefaultPaletteOfTheGraphicsModeIsKeptInSavedPaletteB) {
+  WriteDataFiles();
+  HeadlessHost host(AnswerThenKey("0"));
+  Pc pc(host, folder.path());
+  Program program(pc);
+  EXPECT_THROW(StartTipsnake(program, {}), ProgramEnd);
+  for (int i = 0; i < 256; ++i) {
+    const Rgb saved = program.graphics.palettes.SavedPaletteB[i];
+    EXPECT_EQ((DacEntry{saved.red, saved.green, saved.blue}), DefaultPaletteOfMode13()[i]) << i;
+  }
+  EXPECT_EQ(program.graphics.sprites.Block(8).size(), 114u) << "the sprites are loaded";
 }
 
 TEST_F(StartUp, OnlyTheFirstMissingDataFileIsReportedInLightRed) {
@@ -77,7 +102,8 @@ TEST_F(StartUp, OnlyTheFirstMissingDataFileIsReportedInLightRed) {
 
 TEST_F(StartUp, AnswersAboveSixAreAskedAgainAtColumnThirteenOfTheNextRow) {
   WriteDataFiles();
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "7").Type(0, "8").Type(0, "255").Type(0, "0"));
+  HeadlessRun run(folder.path(),
+                  HeadlessScript{}.Type(0, "7").Type(0, "8").Type(0, "255").Type(0, "0").Key(60000, {13, 0x1C}));
   EXPECT_EQ(run.Run(), 0);
   const TextConsole& c = run.pc.console();
   EXPECT_EQ(c.RowText(14), "Choose :    7");
@@ -89,7 +115,7 @@ TEST_F(StartUp, AnswersAboveSixAreAskedAgainAtColumnThirteenOfTheNextRow) {
 
 TEST_F(StartUp, OnlyTheLowEightBitsOfTheAnswerCount) {
   WriteDataFiles();
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "256"));
+  HeadlessRun run(folder.path(), AnswerThenKey("256"));
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.pc.console().RowText(16), "Loading Data:") << "256 is taken as 0";
 }
@@ -123,10 +149,12 @@ TEST_F(StartUp, OnlyAFirstArgumentOfExactlySlashHShowsTheDocument) {
 
 TEST_F(StartUp, TheTrailBuffersAreTakenFromTheHeap) {
   WriteDataFiles();
-  std::uint32_t inUseInGraphics = 0;
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "0"));
-  run.host.onRetrace = [&](Ticks) { inUseInGraphics = run.pc.heap().BytesInUse(); };
+  std::uint32_t inUseInGraphics = UINT32_MAX;
+  HeadlessRun run(folder.path(), AnswerThenKey("0"));
+  run.host.onRetrace = [&](Ticks) { inUseInGraphics = std::min(inUseInGraphics, run.pc.heap().BytesInUse()); };
   EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(inUseInGraphics, 2 * kTrailBufferBytes + 47533 + 5687)
+      << "the trail and the sound bank in graphics mode, between the intro's pictures";
   EXPECT_EQ(run.pc.heap().BytesInUse(), 0u) << "released at the end";
 }
 

@@ -125,37 +125,36 @@ void AddInOrder(std::vector<ScriptEvent>& events, ScriptEvent event) {
 }
 }  // namespace
 
-HeadlessScript& HeadlessScript::Key(double milliseconds, Keystroke key) {
+namespace {
+ScriptEvent MakeEvent(ScriptEvent::Kind kind, double milliseconds) {
   ScriptEvent e;
-  e.kind = ScriptEvent::Kind::kKey;
+  e.kind = kind;
   e.at = MillisecondsToTicks(milliseconds);
+  return e;
+}
+}  // namespace
+
+HeadlessScript& HeadlessScript::Key(double milliseconds, Keystroke key) {
+  ScriptEvent e = MakeEvent(ScriptEvent::Kind::kKey, milliseconds);
   e.key = key;
   AddInOrder(events, std::move(e));
   return *this;
 }
 
 HeadlessScript& HeadlessScript::Type(double milliseconds, std::string line) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::kTypedLine;
-  e.at = MillisecondsToTicks(milliseconds);
+  ScriptEvent e = MakeEvent(ScriptEvent::Kind::kTypedLine, milliseconds);
   e.text = std::move(line);
   AddInOrder(events, std::move(e));
   return *this;
 }
 
 HeadlessScript& HeadlessScript::EndOfInput(double milliseconds) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::kEndOfInput;
-  e.at = MillisecondsToTicks(milliseconds);
-  AddInOrder(events, std::move(e));
+  AddInOrder(events, MakeEvent(ScriptEvent::Kind::kEndOfInput, milliseconds));
   return *this;
 }
 
 HeadlessScript& HeadlessScript::End(double milliseconds) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::kEnd;
-  e.at = MillisecondsToTicks(milliseconds);
-  AddInOrder(events, std::move(e));
+  AddInOrder(events, MakeEvent(ScriptEvent::Kind::kEnd, milliseconds));
   return *this;
 }
 
