@@ -11,6 +11,7 @@
 
 #include "platform/pc.h"
 #include "platform/run_time_error.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_key_translation.h"
 #include "platform/terminal/cp437.h"
 
@@ -38,7 +39,16 @@ DesktopHost::DesktopHost(Options options)
 
 DesktopHost::~DesktopHost() { Shutdown(); }
 
+AudioOutput* DesktopHost::Audio() {
+  if (!audioOpened_) {
+    audioOpened_ = true;
+    audio_ = SdlAudio::Open();
+  }
+  return audio_.get();
+}
+
 void DesktopHost::Shutdown() {
+  audio_.reset();
   window_.reset();
   FlushConsole();
   terminal_.Restore();

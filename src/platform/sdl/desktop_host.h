@@ -18,6 +18,8 @@ union SDL_Event;
 
 namespace tipsnake {
 
+class SdlAudio;
+
 // The exit code when the 320 by 200 mode is set and no window can be opened for it.
 inline constexpr int kExitNoDisplay = 69;
 
@@ -45,6 +47,9 @@ class DesktopHost : public Host {
   void VideoModeSet(std::uint8_t mode) override;
   void RetraceBegan() override;
   TimeOfDay LocalTime() override;
+  // The speakers, opened the first time the sound card asks for them (a run without sound never
+  // opens the device); null when there is no audio device.
+  AudioOutput* Audio() override;
 
   // Closes the window and gives the terminal back as it was; the destructor does it too.
   void Shutdown();
@@ -68,6 +73,8 @@ class DesktopHost : public Host {
   void ReadTerminalKeys(int timeoutMs);
 
   Options options_;
+  std::unique_ptr<SdlAudio> audio_;
+  bool audioOpened_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   TerminalDevice terminal_;
   TerminalRenderer renderer_;
