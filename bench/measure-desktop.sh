@@ -7,8 +7,8 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
 side_by_side=${CPU_SIDE_BY_SIDE:-/work/shared/bench/cpu-side-by-side}
-bench=$build/bench
-game=$build/src/shell/tipsnake
+bench=$build/bin
+game=$build/bin/tipsnake
 
 display=":$((100 + RANDOM % 50))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
