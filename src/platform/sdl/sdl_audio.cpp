@@ -1,6 +1,10 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace tipsnake {
@@ -15,9 +19,36 @@ constexpr Uint16 kBufferFrames = 256;
 constexpr std::size_t kFeedChunk = 256;
 constexpr std::uint32_t kDefaultCardRate = 12500;
 
+// While the audio drivers are probed, the sound libraries below SDL (ALSA above all) print their
+// own complaints about missing cards on standard error; the player gets the game's own message
+// instead, so standard error is pointed at /dev/null for that time.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;
