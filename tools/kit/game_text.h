@@ -1,0 +1,19 @@
+#pragma once
+#include <string_view>
+
+#include "canvas.h"
+
+namespace tipsnake::kit {
+
+// Text as the game's own fonts draw it, as a mask to paint with (one bit per ink pixel).
+// The small font: 4 pixels a character, 5 rows. The large font: 8 rows, the advance of each
+// character as in the game. Lower case comes out as capitals; characters the fonts do not
+// know are left out.
+Mask SmallTextMask(std::string_view text);
+Mask LargeTextMask(std::string_view text);
+int LargeTextWidth(std::string_view text);
+
+// The large font scaled up, with every stroke `bold` pixels thicker to the right: bold titles.
+Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold = 0);
+
+}  // namespace tipsnake::kit
