@@ -1,6 +1,8 @@
 #include "game_text.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "graphics/large_font.h"
 #include "graphics/small_font.h"
@@ -69,8 +71,32 @@ Mask LargeTextMask(std::string_view text) {
   return trimmed;
 }
 
-Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold) {
-  const Mask scaled = ScaleMask(LargeTextMask(text), scaleX, scaleY);
+Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold, int gap) {
+  std::vector<std::pair<Mask, int>> letters;  // each letter's mask and its first column of ink
+  int width = 0;
+  for (char c : text) {
+    if (c == ' ') {
+      width += 4;
+      continue;
+    }
+    const Mask letter = LargeTextMask(std::string_view(&c, 1));
+    int first = letter.width, last = -1;
+    for (int y = 0; y < letter.height; ++y)
+      for (int x = 0; x < letter.width; ++x)
+        if (letter.At(x, y)) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    if (last < 0) continue;
+    letters.push_back({letter, width - first});
+    width += last - first + 1 + gap;
+  }
+  Mask set = Mask::Empty(std::max(width - gap, 1), 8);
+  for (const auto& [letter, at] : letters)
+    for (int y = 0; y < letter.height; ++y)
+      for (int x = 0; x < letter.width; ++x)
+        if (letter.At(x, y)) set.Set(at + x, y);
+  const Mask scaled = ScaleMask(set, scaleX, scaleY);
   Mask thick = Mask::Empty(scaled.width + bold, scaled.height);
   for (int y = 0; y < scaled.height; ++y)
     for (int x = 0; x < scaled.width; ++x)

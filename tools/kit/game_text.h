@@ -13,7 +13,9 @@ Mask SmallTextMask(std::string_view text);
 Mask LargeTextMask(std::string_view text);
 int LargeTextWidth(std::string_view text);
 
-// The large font scaled up, with every stroke `bold` pixels thicker to the right: bold titles.
-Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold = 0);
+// The large font's letters set for a title: each letter trimmed to its ink and set `gap` pixels
+// after the one before (a space is 4 pixels), then scaled up, every stroke `bold` pixels
+// thicker to the right.
+Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold = 0, int gap = 1);
 
 }  // namespace tipsnake::kit

@@ -21,6 +21,10 @@ Picture BuildBossPicture();                                   // 5
 Picture BuildExitPicture(const SpriteBlocks& sprites);        // 6, shown in the game palette
 Picture BuildInfoPicture(const SpriteBlocks& sprites);        // 7
 
+// The screen as the exit screen's zoom of block 5 leaves it: the last of its 60 frames, which
+// the exit picture dissolves over (its colours 0 and 254 let it show through).
+Canvas LastExitZoomFrame(const Bytes& bigStein);
+
 inline Picture MakePicture(const Canvas& canvas, const ColourTable& colours) {
   Picture picture;
   picture.palette = colours.Block();
