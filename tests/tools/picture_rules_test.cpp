@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "colours.h"
 #include "pictures.h"
@@ -62,14 +63,16 @@ TEST(MenuPictureRules, TheAnimatedBandIsUsedAndItsGradientMirrorsSmoothly) {
   }
 }
 
-// The rectangles the four orbiting 12 x 19 sprites sweep on the result screen.
-bool InOrbit(int x, int y) {
+// The pixels the four orbiting 12 x 19 sprites sweep on the result screen.
+std::vector<bool> OrbitPixels() {
+  std::vector<bool> orbit(64000, false);
   for (int step = 0; step < 1400; ++step) {
     const double a = step * 0.0045;
     const long left = 140 + std::lround(110 * std::cos(a)), top = 75 + std::lround(30 * std::sin(a));
-    if (x >= left && x < left + 12 && y >= top && y < top + 19) return true;
+    for (long y = top; y < top + 19; ++y)
+      for (long x = left; x < left + 12; ++x) orbit[static_cast<std::size_t>(y * 320 + x)] = true;
   }
-  return false;
+  return orbit;
 }
 
 TEST(ResultPictureRules, TheBannerLightsInEighteenPartsFromLeftToRight) {
@@ -93,11 +96,12 @@ TEST(ResultPictureRules, TheNameRequestIsNearTheNameRowAndPurpleIsNotUsed) {
 
 TEST(ResultPictureRules, TheOrbitTheTextAndTheNameRowAreLeftBlack) {
   const Picture& result = PictureNumber(kResultPicture);
+  const std::vector<bool> orbit = OrbitPixels();
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       const bool text = x >= 70 && x <= 235 && y >= 80 && y <= 87;
       const bool name = x >= 128 && x <= 192 && y >= 165 && y <= 174;
-      if (text || name || InOrbit(x, y)) {
+      if (text || name || orbit[static_cast<std::size_t>(y * 320 + x)]) {
         ASSERT_EQ(PixelOf(result, x, y), 0) << x << "," << y;
       }
     }

@@ -48,6 +48,16 @@ TEST(SpriteRules, TransparentBlocksHaveSpacesAroundThem) {
   }
 }
 
+TEST(SpriteRules, TheOrbitingItemsAreVisibleOnTheResultScreen) {
+  // Entry 94 is set for play only: the result screen shows blocks 1..4 in the game palette.
+  const ColourTable shown = ResultScreenPalette();
+  for (int block = 1; block <= 4; ++block)
+    for (std::uint8_t c : OurDataSet().sprites[static_cast<std::size_t>(block - 1)])
+      if (c != 0) {
+        EXPECT_GT(Brightness(shown[c]), 0.0) << "block " << block << " colour " << int(c);
+      }
+}
+
 TEST(SpriteRules, TheBigSteinIsVisibleInTheExitPalette) {
   const ColourTable exit = ExitScreenPalette();
   for (std::uint8_t c : OurDataSet().sprites[4])

@@ -1,7 +1,6 @@
 #include "game_text.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "graphics/large_font.h"
@@ -71,8 +70,8 @@ Mask LargeTextMask(std::string_view text) {
   return trimmed;
 }
 
-Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold, int gap) {
-  std::vector<std::pair<Mask, int>> letters;  // each letter's mask and its first column of ink
+std::vector<PlacedLetter> TitleLetters(std::string_view text, int scaleX, int scaleY, int bold, int gap) {
+  std::vector<PlacedLetter> letters;
   int width = 0;
   for (char c : text) {
     if (c == ' ') {
@@ -88,21 +87,33 @@ Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold, int 
           last = std::max(last, x);
         }
     if (last < 0) continue;
-    letters.push_back({letter, width - first});
+    // The letter trimmed to its ink, scaled and made bold.
+    Mask trimmed = Mask::Empty(last - first + 1, letter.height);
+    for (int y = 0; y < letter.height; ++y)
+      for (int x = first; x <= last; ++x)
+        if (letter.At(x, y)) trimmed.Set(x - first, y);
+    const Mask scaled = ScaleMask(trimmed, scaleX, scaleY);
+    Mask thick = Mask::Empty(scaled.width + bold, scaled.height);
+    for (int y = 0; y < scaled.height; ++y)
+      for (int x = 0; x < scaled.width; ++x)
+        if (scaled.At(x, y))
+          for (int b = 0; b <= bold; ++b) thick.Set(x + b, y);
+    letters.push_back({thick, width * scaleX});
     width += last - first + 1 + gap;
   }
-  Mask set = Mask::Empty(std::max(width - gap, 1), 8);
-  for (const auto& [letter, at] : letters)
-    for (int y = 0; y < letter.height; ++y)
-      for (int x = 0; x < letter.width; ++x)
-        if (letter.At(x, y)) set.Set(at + x, y);
-  const Mask scaled = ScaleMask(set, scaleX, scaleY);
-  Mask thick = Mask::Empty(scaled.width + bold, scaled.height);
-  for (int y = 0; y < scaled.height; ++y)
-    for (int x = 0; x < scaled.width; ++x)
-      if (scaled.At(x, y))
-        for (int b = 0; b <= bold; ++b) thick.Set(x + b, y);
-  return thick;
+  return letters;
+}
+
+Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold, int gap) {
+  const auto letters = TitleLetters(text, scaleX, scaleY, bold, gap);
+  int width = 1;
+  for (const PlacedLetter& letter : letters) width = std::max(width, letter.x + letter.mask.width);
+  Mask title = Mask::Empty(width, 8 * scaleY);
+  for (const PlacedLetter& letter : letters)
+    for (int y = 0; y < letter.mask.height; ++y)
+      for (int x = 0; x < letter.mask.width; ++x)
+        if (letter.mask.At(x, y)) title.Set(letter.x + x, y);
+  return title;
 }
 
 }  // namespace tipsnake::kit

@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "canvas.h"
 
@@ -17,5 +18,11 @@ int LargeTextWidth(std::string_view text);
 // after the one before (a space is 4 pixels), then scaled up, every stroke `bold` pixels
 // thicker to the right.
 Mask TitleTextMask(std::string_view text, int scaleX, int scaleY, int bold = 0, int gap = 1);
+// The same title letter by letter: each letter's mask and its column in the title.
+struct PlacedLetter {
+  Mask mask;
+  int x = 0;
+};
+std::vector<PlacedLetter> TitleLetters(std::string_view text, int scaleX, int scaleY, int bold = 0, int gap = 1);
 
 }  // namespace tipsnake::kit

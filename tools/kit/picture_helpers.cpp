@@ -4,6 +4,19 @@
 
 namespace tipsnake::kit {
 
+std::uint8_t Shades::Pick(double t, int x, int y) const {
+  const int count = static_cast<int>(colours.size());
+  const double level = std::clamp(t, 0.0, 1.0) * (count - 1);
+  int base = static_cast<int>(level);
+  if (level - base > DitherThreshold(x, y)) ++base;
+  return colours[static_cast<std::size_t>(std::clamp(base, 0, count - 1))];
+}
+
+std::uint8_t Shades::Plain(double t) const {
+  const int count = static_cast<int>(colours.size());
+  return colours[static_cast<std::size_t>(std::clamp(static_cast<int>(std::clamp(t, 0.0, 1.0) * (count - 1) + 0.5), 0, count - 1))];
+}
+
 int CentredX(const Mask& mask, int centre) { return centre - mask.width / 2; }
 
 void DrawTitle(Canvas& canvas, const Mask& text, int x, int y, Ramp fill, std::uint8_t outline, std::uint8_t shadow,

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "canvas.h"
 #include "game_text.h"
@@ -16,6 +18,18 @@ struct Ramp {
     const double clamped = t < 0 ? 0 : (t > 1 ? 1 : t);
     return static_cast<std::uint8_t>(first + static_cast<int>(clamped * (count - 1) + 0.5));
   }
+};
+
+// Shades from dark to light that need not be consecutive entries (the game palette's greens,
+// for instance).
+struct Shades {
+  std::vector<std::uint8_t> colours;
+  Shades(Ramp ramp) {  // NOLINT: a ramp is a set of shades
+    for (int i = 0; i < ramp.count; ++i) colours.push_back(static_cast<std::uint8_t>(ramp.first + i));
+  }
+  Shades(std::initializer_list<std::uint8_t> list) : colours(list) {}
+  std::uint8_t Pick(double t, int x, int y) const;
+  std::uint8_t Plain(double t) const;
 };
 
 // Text placed by its centre column.
