@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/random_generator.h"
@@ -10,6 +11,20 @@ namespace tipsnake {
 
 class Pc;
 class ConsoleSink;
+
+// Where the sound card's output goes: the speakers of the desktop, or the headless machine's
+// record. The card hands over each DMA transfer whole when it starts it.
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  // Starts playing these unsigned 8-bit mono samples at `rate` samples per second, from the first
+  // one, at once; whatever was playing stops here. An empty transfer just stops the sound.
+  virtual void StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) = 0;
+  // Stops whatever is playing (the card was reset).
+  virtual void StopTransfer() = 0;
+  // The card's speaker switch: while it is off a transfer plays on unheard.
+  virtual void SetSpeaker(bool on) = 0;
+};
 
 // What the machine around the emulated PC provides: a clock, a way to wait, input, and the
 // places where the picture and the console are shown. Backends implement it (the desktop with
@@ -41,6 +56,10 @@ class Host {
   virtual void RetraceBegan() = 0;
 
   virtual TimeOfDay LocalTime() = 0;
+
+  // The sound output, or null when none can be opened; then no sound card answers on the ports.
+  // Asked for the first time when the program first talks to the card.
+  virtual AudioOutput* Audio() { return nullptr; }
 };
 
 }  // namespace tipsnake

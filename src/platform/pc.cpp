@@ -5,6 +5,8 @@ namespace tipsnake {
 Pc::Pc(Host& host, std::filesystem::path folder)
     : host_(host), vga_([this] { return host_.Now(); }), files_(std::move(folder)) {
   ports_.Attach(vga_);
+  ports_.Attach(dma_);
+  ports_.Attach(soundBlaster_);
   host_.Attach(*this);
   console_.SetSink(host_.Console());
 }

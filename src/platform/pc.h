@@ -4,12 +4,14 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/dma_controller.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/memory.h"
 #include "platform/port_bus.h"
 #include "platform/random_generator.h"
+#include "platform/sound_blaster_card.h"
 #include "platform/text_console.h"
 #include "platform/vga.h"
 
@@ -18,6 +20,8 @@ namespace tipsnake {
 // The emulated PC that the game runs on: memory with the display window, the I/O ports with the
 // VGA behind them, the BIOS keyboard buffer, the text console, the heap, the files of the game's
 // folder and the run time's random generator. Its clock and its input come from the Host.
+// The DMA controller and the Sound Blaster sit on the ports too; the card's sound goes to the
+// Host's audio output.
 class Pc {
  public:
   Pc(Host& host, std::filesystem::path folder);
@@ -33,6 +37,8 @@ class Pc {
   Heap& heap() { return heap_; }
   DosFiles& files() { return files_; }
   RandomGenerator& random() { return random_; }
+  DmaController& dma() { return dma_; }
+  SoundBlasterCard& soundBlaster() { return soundBlaster_; }
 
   // The 65536 bytes of the display window at segment 0xA000.
   std::span<std::uint8_t> DisplayWindow() { return memory_.Range(kDisplayWindowAddress, kDisplayWindowSize); }
@@ -62,6 +68,8 @@ class Pc {
   Heap heap_;
   DosFiles files_;
   RandomGenerator random_;
+  DmaController dma_{memory_};
+  SoundBlasterCard soundBlaster_{dma_, [this] { return host_.Audio(); }};
   std::uint8_t pendingScanCode_ = 0;
 };
 

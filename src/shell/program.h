@@ -7,6 +7,9 @@
 #include "graphics/graphics_state.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
+#include "scores/high_scores.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_blaster.h"
 
 namespace tipsnake {
 
@@ -22,6 +25,13 @@ struct Program {
   std::uint8_t LastKey = 0;
   // Palette stores, picture buffers, sprites and font pens.
   Graphics graphics;
+  // The sound card's driver and the six effects, loaded at start-up and kept until the exit.
+  SoundBlasterDriver soundBlaster;
+  SoundBank soundBank;
+  // The high-score table as last read from its file, and the row the last result screen filled
+  // (0 for none).
+  HighScoreTable highScores;
+  int LastRank = 0;
 };
 
 // Runs the program with its command-line arguments (without the program name) and returns its

@@ -4,8 +4,11 @@
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
 #include "platform/services.h"
+#include "scores/high_scores.h"
 #include "screens/intro_screen.h"
 #include "shell/document_viewer.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_blaster.h"
 
 namespace tipsnake {
 
@@ -52,6 +55,17 @@ void AskForSoundPort(Program& program) {
   } while (program.settings.SoundPortChoice > 6);
 }
 
+void CheckSoundCard(Program& program) {
+  Pc& pc = program.pc;
+  if (program.settings.SoundPortChoice == 0) return;  // no sound: nothing is asked of a card
+  if (DetectSoundBlaster(pc, program.soundBlaster, program.settings.SoundPortChoice)) return;
+  WriteLine(pc);
+  SetTextColor(pc, 12);
+  WriteLine(pc, "Error while initializing Sound card. Please check configuration..");
+  WriteLine(pc, "Gravis Ultrasound owners: Load SBOS!");
+  EndProgram(0);
+}
+
 }  // namespace
 
 void AllocTrail(Program& program) {
@@ -76,6 +90,7 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
 
   CheckDataFiles(pc);
   AskForSoundPort(program);
+  CheckSoundCard(program);
 
   WriteLine(pc);
   SetTextColor(pc, 7);
@@ -83,11 +98,16 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   DelayMs(pc, 50);
 
   AllocTrail(program);
+  if (!FileExists(pc, kHighScoreFile)) {
+    FillDefaultHighScores(program.highScores);
+    WriteHighScores(pc, program.highScores);
+  }
   SeedRandom(pc);
   program.settings.Difficulty = GameSettings::kHard;
   program.settings.SoundEnabled = 1;
 
   LoadSprites(pc, program.graphics.sprites);
+  LoadSoundBank(pc, program.soundBank);  // loaded whatever the port choice
   FadeToBlack(pc, 5);  // the text screen fades out
   SetVideoMode(pc, 0x13);
   // The palette the mode switch has just loaded.
@@ -97,6 +117,7 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   // The main menu takes over from here; until it exists the run ends in text mode.
   SetVideoMode(pc, 3);
   FreeTrail(program);
+  FreeSoundBank(pc, program.soundBank);
   EndProgram(0);
 }
 

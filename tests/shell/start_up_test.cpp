@@ -153,7 +153,8 @@ TEST_F(StartUp, TheTrailBuffersAreTakenFromTheHeap) {
   HeadlessRun run(folder.path(), AnswerThenKey("0"));
   run.host.onRetrace = [&](Ticks) { inUseInGraphics = std::min(inUseInGraphics, run.pc.heap().BytesInUse()); };
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(inUseInGraphics, 2 * kTrailBufferBytes) << "in graphics mode, between the intro's pictures";
+  EXPECT_EQ(inUseInGraphics, 2 * kTrailBufferBytes + 47533 + 5687)
+      << "the trail and the sound bank in graphics mode, between the intro's pictures";
   EXPECT_EQ(run.pc.heap().BytesInUse(), 0u) << "released at the end";
 }
 

@@ -42,13 +42,15 @@ inline std::vector<std::uint8_t> PatternArchive() {
 }
 
 // The three data files start-up checks for, complete enough for start-up and the intro to run:
-// the pattern archive, a sprite file of spaces and a logo in colours 253 to 255.
+// the pattern archive, a sprite file of spaces and a logo in colours 253 to 255; and the sound
+// bank that start-up loads, six effects of silence.
 inline void WriteStartUpDataFiles(const TempFolder& folder) {
   folder.Write("zuvuri.gfx", PatternArchive());
   folder.Write("zt22spr.dat", std::vector<std::uint8_t>(2420, 32));
   std::vector<std::uint8_t> logo(64000);
   for (std::size_t k = 0; k < logo.size(); ++k) logo[k] = std::uint8_t(253 + k / 21334);
   folder.Write("zlgr2_a1.dat", logo);
+  folder.Write("ZUVURI.SFX", std::vector<std::uint8_t>(47533 + 5687, 128));
 }
 
 }  // namespace tipsnake::testing

@@ -1,11 +1,45 @@
 #include "platform/headless/headless_host.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/headless/indexed_png.h"
 #include "platform/pc.h"
 
 namespace tipsnake {
+
+void HeadlessAudio::CatchUp() {
+  if (!playing_) return;
+  PlayedTransfer& t = transfers_.back();
+  const Ticks elapsed = clock_() - t.startedAt;
+  const std::size_t due = static_cast<std::size_t>(
+      std::min<Ticks>(t.samples.size(), elapsed * t.rate / kTicksPerSecond));
+  for (std::size_t i = t.heard.size(); i < due; ++i) t.heard.push_back(speakerOn_ ? t.samples[i] : kSilence);
+  playing_ = !t.Finished();
+}
+
+void HeadlessAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) {
+  StopTransfer();
+  if (samples.empty()) return;
+  transfers_.push_back(PlayedTransfer{clock_(), rate, std::move(samples), {}, false});
+  playing_ = true;
+}
+
+void HeadlessAudio::StopTransfer() {
+  CatchUp();
+  if (playing_) transfers_.back().cutOff = true;
+  playing_ = false;
+}
+
+void HeadlessAudio::SetSpeaker(bool on) {
+  CatchUp();
+  speakerOn_ = on;
+}
+
+const std::vector<PlayedTransfer>& HeadlessAudio::Transfers() {
+  CatchUp();
+  return transfers_;
+}
 
 HeadlessHost::HeadlessHost(HeadlessScript script, TimeOfDay timeOfDay)
     : script_(std::move(script)), timeOfDay_(timeOfDay) {}

@@ -19,6 +19,42 @@ struct ScriptEnded {
   Ticks at = 0;
 };
 
+// One transfer the sound card played on the headless machine.
+struct PlayedTransfer {
+  Ticks startedAt = 0;
+  std::uint32_t rate = 0;
+  std::vector<std::uint8_t> samples;  // the bytes the card took by DMA
+  // What came out of the speaker, one byte per sample played so far: the sample, or 128
+  // (silence) while the speaker was off. Shorter than `samples` while it plays or once cut off.
+  std::vector<std::uint8_t> heard;
+  bool cutOff = false;  // a newer transfer or a reset stopped it before its end
+  bool Finished() const { return heard.size() == samples.size(); }
+};
+
+// The headless machine's speaker: it keeps every transfer with what of it was heard, played
+// along the virtual clock.
+class HeadlessAudio : public AudioOutput {
+ public:
+  static constexpr std::uint8_t kSilence = 128;
+  explicit HeadlessAudio(std::function<Ticks()> clock) : clock_(std::move(clock)) {}
+
+  void StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) override;
+  void StopTransfer() override;
+  void SetSpeaker(bool on) override;
+
+  // The transfers so far, oldest first, played up to the current virtual time.
+  const std::vector<PlayedTransfer>& Transfers();
+  bool SpeakerIsOn() const { return speakerOn_; }
+
+ private:
+  // Plays the current transfer on from where it was up to now.
+  void CatchUp();
+  std::function<Ticks()> clock_;
+  std::vector<PlayedTransfer> transfers_;
+  bool playing_ = false;  // the last transfer has not ended yet
+  bool speakerOn_ = false;
+};
+
 // The test machine: a virtual clock that only DelayMs and WaitRetrace move (nothing sleeps),
 // keys and typed lines from a script at virtual times, and everything the program shows kept
 // for inspection.
@@ -36,6 +72,12 @@ class HeadlessHost : public Host {
   void VideoModeSet(std::uint8_t mode) override;
   void RetraceBegan() override;
   TimeOfDay LocalTime() override { return timeOfDay_; }
+  AudioOutput* Audio() override { return audioAvailable_ ? &audio_ : nullptr; }
+
+  // The sound played. Without an audio output (SetAudioAvailable(false), before the program
+  // first talks to the card) no sound card answers.
+  HeadlessAudio& SoundRecording() { return audio_; }
+  void SetAudioAvailable(bool available) { audioAvailable_ = available; }
 
   // What the run did, for tests.
   std::uint64_t Retraces() const { return retraces_; }
@@ -66,6 +108,8 @@ class HeadlessHost : public Host {
   Ticks ticksWaited_ = 0;
   std::uint64_t retraces_ = 0;
   std::vector<std::uint8_t> modesSet_;
+  HeadlessAudio audio_{[this] { return now_; }};
+  bool audioAvailable_ = true;
 };
 
 }  // namespace tipsnake

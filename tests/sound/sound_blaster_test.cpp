@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_host.h"
+#include "platform/pc.h"
+#include "platform/services.h"
+#include "sound/sound_blaster.h"
+
+namespace tipsnake {
+namespace {
+
+using Kind = PortAccess::Kind;
+
+PortAccess Out(std::uint16_t port, std::uint8_t value) { return {Kind::kOut, port, value}; }
+PortAccess In(std::uint16_t port, std::uint8_t value) { return {Kind::kIn, port, value}; }
+
+struct SoundBlasterTest : ::testing::Test {
+  HeadlessHost host;
+  Pc pc{host, "."};
+  SoundBlasterDriver driver;
+
+  // A block of the heap filled with a pattern, as the sound bank leaves its samples.
+  HeapBlock Sample(std::uint32_t length, std::uint8_t seed) {
+    HeapBlock block = pc.heap().AllocateWithinOnePage(length, "test");
+    auto bytes = pc.Bytes(block);
+    for (std::uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);
+    return block;
+  }
+  std::vector<std::uint8_t> BytesOf(const HeapBlock& block) {
+    auto bytes = pc.Bytes(block);
+    return {bytes.begin(), bytes.end()};
+  }
+};
+
+TEST_F(SoundBlasterTest, ChoiceTwoResetsTheDspAt0x220AndFindsItsAnswer) {
+  pc.ports().StartRecording();
+  ASSERT_TRUE(DetectSoundBlaster(pc, driver, 2));
+  EXPECT_TRUE(driver.Detected);
+  EXPECT_EQ(driver.ResetPort, 0x226);
+  EXPECT_EQ(driver.ReadDataPort, 0x22A);
+  EXPECT_EQ(driver.WritePort, 0x22C);
+  EXPECT_EQ(driver.WriteStatusPort, 0x22C);
+  EXPECT_EQ(driver.ReadStatusPort, 0x22E);
+  EXPECT_EQ(pc.ports().Log(), (std::vector<PortAccess>{Out(0x226, 1), Out(0x226, 0), In(0x22E, 0xFF), In(0x22A, 0xAA)}));
+  EXPECT_EQ(host.TicksWaited(), 20 * kTicksPerMillisecond) << "10 ms after each reset write";
+}
+
+TEST_F(SoundBlasterTest, NoCardAnswersAtTheOtherPortsNorWithoutAnAudioOutput) {
+  // Where nothing decodes, the bus floats at 0xFF: the status bit looks set, the data is no 0xAA.
+  for (std::uint8_t choice : {1, 3, 4, 5, 6}) {
+    SoundBlasterDriver other;
+    pc.ports().StartRecording();
+    EXPECT_FALSE(DetectSoundBlaster(pc, other, choice)) << int{choice};
+    EXPECT_FALSE(other.Detected);
+    const auto base = static_cast<std::uint16_t>(0x200 + 16 * choice);
+    EXPECT_EQ(pc.ports().Log(), (std::vector<PortAccess>{Out(base + 6, 1), Out(base + 6, 0), In(base + 0xE, 0xFF),
+                                                         In(base + 0xA, 0xFF)}));
+  }
+  HeadlessHost mute;
+  mute.SetAudioAvailable(false);
+  Pc silentPc(mute, ".");
+  EXPECT_FALSE(DetectSoundBlaster(silentPc, driver, 2));
+}
+
+TEST_F(SoundBlasterTest, AReadStatusWithoutBitSevenGivesFalseWithoutReadingTheData) {
+  struct QuietDevice : PortDevice {
+    bool Decodes(std::uint16_t port) const override { return port >= 0x240 && port <= 0x24F; }
+    void Out(std::uint16_t, std::uint8_t) override {}
+    std::uint8_t In(std::uint16_t) override { return 0x7F; }
+  } quiet;
+  pc.ports().Attach(quiet);
+  pc.ports().StartRecording();
+  EXPECT_FALSE(DetectSoundBlaster(pc, driver, 4));
+  EXPECT_EQ(pc.ports().Log(), (std::vector<PortAccess>{Out(0x246, 1), Out(0x246, 0), In(0x24E, 0x7F)}));
+  pc.ports().Detach(quiet);
+}
+
+TEST_F(SoundBlasterTest, NothingIsWrittenBeforeTheCardIsDetected) {
+  const HeapBlock block = Sample(100, 1);
+  pc.ports().StartRecording();
+  SpeakerOn(pc, driver);
+  SpeakerOff(pc, driver);
+  WriteDsp(pc, driver, 0x40);
+  PlaySample(pc, driver, block.Address(), 100, 12500);
+  EXPECT_TRUE(pc.ports().Log().empty());
+  EXPECT_TRUE(host.SoundRecording().Transfers().empty());
+}
+
+TEST_F(SoundBlasterTest, PlaySampleProgramsDmaChannelOneThenTheDsp) {
+  Sample(30000, 0);  // pushes the sample past the first page of the heap
+  const HeapBlock block = Sample(7144, 3);
+  const std::uint32_t p = block.physical;
+  ASSERT_TRUE(DetectSoundBlaster(pc, driver, 2));
+  pc.ports().StartRecording();
+  PlaySample(pc, driver, block.Address(), 7144, 12500);
+  const auto low = static_cast<std::uint8_t>(p & 0xFF), high = static_cast<std::uint8_t>(p >> 8 & 0xFF);
+  const auto page = static_cast<std::uint8_t>(p >> 16);
+  EXPECT_EQ(pc.ports().Log(), (std::vector<PortAccess>{
+                                  In(0x22C, 0x7F), Out(0x22C, 0xD1),  // speaker on, once the DSP is ready
+                                  Out(0x0A, 0x05), Out(0x0C, 0x00), Out(0x0B, 0x49),
+                                  Out(0x02, low), Out(0x02, high), Out(0x83, page),
+                                  Out(0x03, 0xE7), Out(0x03, 0x1B), Out(0x0A, 0x01),
+                                  In(0x22C, 0x7F), Out(0x22C, 0x40), In(0x22C, 0x7F), Out(0x22C, 176),
+                                  In(0x22C, 0x7F), Out(0x22C, 0x14), In(0x22C, 0x7F), Out(0x22C, 0xE7),
+                                  In(0x22C, 0x7F), Out(0x22C, 0x1B)}));
+  const auto& played = host.SoundRecording().Transfers();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].rate, 12500u);
+  EXPECT_EQ(played[0].samples, BytesOf(block)) << "the bytes come from the DMA address and page";
+}
+
+TEST_F(SoundBlasterTest, TheTimeConstantIsTheLowByteOf256LessAMillionByTheRate) {
+  const HeapBlock block = Sample(10, 0);
+  ASSERT_TRUE(DetectSoundBlaster(pc, driver, 2));
+  struct Case {
+    std::uint16_t rate;
+    std::uint8_t timeConstant;
+    std::uint32_t cardRate;
+  };
+  for (const Case& c : {Case{12500, 176, 12500}, Case{11025, 166, 11111}, Case{22050, 211, 22222}, Case{8000, 131, 8000}}) {
+    PlaySample(pc, driver, block.Address(), 10, c.rate);
+    EXPECT_EQ(pc.soundBlaster().TimeConstant(), c.timeConstant) << c.rate;
+    EXPECT_EQ(host.SoundRecording().Transfers().back().rate, c.cardRate) << c.rate;
+  }
+}
+
+TEST_F(SoundBlasterTest, ASecondSampleCutsOffTheFirstAndPlaysFromItsStart) {
+  const HeapBlock first = Sample(7144, 1), second = Sample(5687, 2);
+  ASSERT_TRUE(DetectSoundBlaster(pc, driver, 2));
+  PlaySample(pc, driver, first.Address(), 7144, 12500);
+  DelayMs(pc, 100);  // 1250 samples at 12500 Hz
+  PlaySample(pc, driver, second.Address(), 5687, 12500);
+  DelayMs(pc, 1000);
+  const auto& played = host.SoundRecording().Transfers();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_TRUE(played[0].cutOff);
+  const std::vector<std::uint8_t> firstBytes = BytesOf(first);
+  EXPECT_EQ(played[0].heard, std::vector<std::uint8_t>(firstBytes.begin(), firstBytes.begin() + 1250));
+  EXPECT_FALSE(played[1].cutOff);
+  EXPECT_EQ(played[1].heard, BytesOf(second)) << "played whole";
+  EXPECT_EQ(played[1].startedAt - played[0].startedAt, 100 * kTicksPerMillisecond);
+}
+
+TEST_F(SoundBlasterTest, WithTheSpeakerOffATransferPlaysOnUnheard) {
+  const HeapBlock block = Sample(2500, 5);  // 200 ms
+  ASSERT_TRUE(DetectSoundBlaster(pc, driver, 2));
+  PlaySample(pc, driver, block.Address(), 2500, 12500);
+  DelayMs(pc, 40);
+  SpeakerOff(pc, driver);
+  DelayMs(pc, 500);
+  const PlayedTransfer& t = host.SoundRecording().Transfers().at(0);
+  ASSERT_TRUE(t.Finished());
+  const std::vector<std::uint8_t> bytes = BytesOf(block);
+  EXPECT_TRUE(std::equal(t.heard.begin(), t.heard.begin() + 500, bytes.begin())) << "heard until the switch";
+  EXPECT_TRUE(std::all_of(t.heard.begin() + 500, t.heard.end(), [](std::uint8_t b) { return b == 128; }))
+      << "silence after it";
+  EXPECT_FALSE(pc.soundBlaster().SpeakerIsOn());
+  // The next PlaySample switches it on again.
+  PlaySample(pc, driver, block.Address(), 2500, 12500);
+  DelayMs(pc, 500);
+  EXPECT_EQ(host.SoundRecording().Transfers().at(1).heard, bytes);
+}
+
+}  // namespace
+}  // namespace tipsnake
