@@ -4,6 +4,7 @@
 #include "document.h"
 #include "logo.h"
 #include "pictures.h"
+#include "previews.h"
 #include "platform/headless/indexed_png.h"
 #include "sounds.h"
 #include "sprites.h"
@@ -91,13 +92,10 @@ void UnpackCommand(const std::filesystem::path& folder, const std::filesystem::p
            data.pictures[kResultPicture].pixels, ResultScreenPalette());
   WritePng(out / PicturePreviewFileName(kExitPicture), kScreenWidth, kScreenHeight,
            data.pictures[kExitPicture].pixels, ExitScreenPalette());
-  // What the player sees at the end of the exit screen: the picture dissolved over the zoom.
-  Canvas exitScreen = LastExitZoomFrame(data.sprites[4]);
-  for (std::size_t i = 0; i < kPicturePixelBytes; ++i) {
-    const std::uint8_t c = data.pictures[kExitPicture].pixels[i];
-    if (c != 0 && c != 254) exitScreen.pixels()[i] = c;
+  for (const auto& [name, preview] : {std::pair{kExitScreenPreviewName, ExitScreenPreview(data)},
+                                      std::pair{kPlayScenePreviewName, PlayScenePreview(data)}}) {
+    WritePng(out / name, kScreenWidth, kScreenHeight, preview.canvas.pixels(), preview.colours);
   }
-  WritePng(out / "exit_screen_preview.png", kScreenWidth, kScreenHeight, exitScreen.pixels(), ExitScreenPalette());
   WritePng(out / kLogoImageName, kScreenWidth, kScreenHeight, data.logo, LogoLegendColours());
   WritePng(out / "logo_first_ramp_preview.png", kScreenWidth, kScreenHeight, data.logo, LogoRampColours(false));
   WritePng(out / "logo_second_ramp_preview.png", kScreenWidth, kScreenHeight, data.logo, LogoRampColours(true));

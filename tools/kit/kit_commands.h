@@ -25,5 +25,7 @@ std::string SpriteFileName(int block);            // sprite1.png .. sprite8.png
 std::string SoundFileName(int slot);              // sound1.wav .. sound6.wav
 inline constexpr const char* kLogoImageName = "logo.png";
 inline constexpr const char* kDocumentTextName = "document.txt";
+inline constexpr const char* kExitScreenPreviewName = "exit_screen_preview.png";
+inline constexpr const char* kPlayScenePreviewName = "play_scene_preview.png";
 
 }  // namespace tipsnake::kit
