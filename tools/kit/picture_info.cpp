@@ -2,10 +2,12 @@
 // as they look on the bar. Body text is in 15 (white) and headings in 25 (warm yellow) on 0,
 // the colours the options screen shows its text in after this screen. The item sprites are
 // drawn in copies of the game colours (from entry 130 on), since 15 and 25 are ours here.
+#include <cmath>
 #include <string>
 
 #include "picture_helpers.h"
 #include "pictures.h"
+#include "snake_drawing.h"
 #include "sprites.h"
 
 namespace tipsnake::kit {
@@ -75,7 +77,17 @@ void DrawHowToPlay(Canvas& canvas) {
   Heading(canvas, "Hard or easy", 10, 120);
   Lines(canvas, 10, 131, {"Hard: the promille wears off slowly", "and above 1.0 the snake sways. Only",
                           "hard games get into the hall of fame.", "Easy: no swaying and no wearing off",
-                          "- and no high score.", "", "Choose in Options. Cheers"});
+                          "- and no high score.", "Choose in Options."});
+}
+
+// Our snake, slithering along the bottom of the page in the game's greens.
+void DrawTheSnake(Canvas& canvas) {
+  const auto game = [](int c) { return static_cast<std::uint8_t>(kSpriteColours + c); };
+  const SnakeLook look{Shades{game(9), game(16), game(25), game(26), game(27), game(28), game(1)},
+                       Shades{game(9), game(9), game(16), game(25)}, kOutline, game(8), kOutline, game(22), game(32)};
+  std::vector<Point> path;
+  for (int i = 0; i <= 12; ++i) path.push_back({140.0 - i * 10.0, 184.0 + 5.0 * std::sin(i * 1.1)});
+  DrawSnake(canvas, path, 5.0, look);
 }
 
 void DrawItems(Canvas& canvas, const SpriteBlocks& sprites) {
@@ -107,6 +119,7 @@ Picture BuildInfoPicture(const SpriteBlocks& sprites) {
   DrawPage(canvas);
   DrawHowToPlay(canvas);
   DrawItems(canvas, sprites);
+  DrawTheSnake(canvas);
   return MakePicture(canvas, colours);
 }
 
