@@ -58,20 +58,22 @@ void DrawBottle(Canvas& canvas, int x, int bottom, int height, int width, Ramp g
   const double cx = x + width / 2.0, neckHalf = style == 2 ? 2.0 : 1.6;
   const int shoulder = bottom - static_cast<int>(height * (style == 1 ? 0.72 : 0.58));
   const int neckTop = bottom - height;
+  const auto inside = [&](double px, double py, double grow) {
+    if (py > bottom + grow || py < neckTop - grow) return false;
+    double half = width / 2.0;
+    if (py < shoulder) {
+      const double t = std::clamp((shoulder - py) / 6.0, 0.0, 1.0);
+      half = style == 1 ? (py < shoulder - 2 ? neckHalf : half) : half + (neckHalf - half) * std::sin(t * std::numbers::pi / 2);
+    }
+    return std::abs(px - cx) <= half + grow;
+  };
+  canvas.FillShape([&](double px, double py) { return inside(px, py, 1.0); }, [&](int, int) { return kCardShadow; });
   canvas.FillShape(
-      [&](double px, double py) {
-        if (py > bottom || py < neckTop) return false;
-        double half = width / 2.0;
-        if (py < shoulder) {
-          const double t = std::clamp((shoulder - py) / 6.0, 0.0, 1.0);
-          half = style == 1 ? (py < shoulder - 2 ? neckHalf : half) : half + (neckHalf - half) * std::sin(t * std::numbers::pi / 2);
-        }
-        return std::abs(px - cx) <= half;
-      },
+      [&](double px, double py) { return inside(px, py, 0.0); },
       [&](int px, int py) {
         const double across = (px + 0.5 - cx) / (width / 2.0);
-        const double shine = std::abs(across + 0.45) < 0.14 ? 0.45 : 0.0;
-        return glass.Pick(0.7 - 0.5 * across + shine - (py < shoulder ? 0.1 : 0.0), px, py);
+        const double shine = std::abs(across + 0.5) < 0.16 ? 0.5 : 0.0;
+        return glass.Pick(0.5 - 0.4 * across + shine - (py < shoulder ? 0.08 : 0.0), px, py);
       });
   canvas.FillRect(static_cast<int>(cx - neckHalf), neckTop - 2, static_cast<int>(cx + neckHalf - 0.5), neckTop, kPinRed);
   if (style != 2) canvas.FillRect(x + 1, bottom - height / 3, x + width - 2, bottom - height / 6, kPaper.Plain(0.8));
