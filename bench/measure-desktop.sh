@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# measure-desktop.sh: the desktop backend's figures, each printed with what produced it.
+#   bench/measure-desktop.sh [BUILD_DIR]   (default: build/default; build it first)
+# Needs Xvfb; the CPU figures use /work/shared/bench/cpu-side-by-side (or $CPU_SIDE_BY_SIDE),
+# which installs DOSBox from Debian when it is missing.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/default}
+side_by_side=${CPU_SIDE_BY_SIDE:-/work/shared/bench/cpu-side-by-side}
+bench=$build/bin
+game=$build/bin/tipsnake
+
+display=":$((100 + RANDOM % 50))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+data=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$data"' EXIT
+for _ in $(seq 50); do [[ -S /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+
+echo "== (a) retrace rate, 30 s each"
+"$bench/tipsnake-bench-retrace" --seconds 30
+DISPLAY=$display "$bench/tipsnake-bench-retrace" --seconds 30 --window
+
+echo "== (b) CPU in the window under Xvfb"
+"$side_by_side" --seconds 20 -- "$bench/tipsnake-bench-loop" --palette
+"$side_by_side" --seconds 20 -- "$bench/tipsnake-bench-loop" --still | grep -v '^dosbox\|^ratio'
+
+echo "== (c) start to banner"
+touch "$data/zuvuri.gfx" "$data/zt22spr.dat" "$data/zlgr2_a1.dat"
+(cd "$data" && "$bench/tipsnake-bench-start" --runs 50 "$game")
+
+echo "== (d) one full-frame present"
+"$bench/tipsnake-bench-present" --benchmark_min_time=0.5 2>/dev/null | grep -E '^(Sharp|PreScaled)'
+for size in "960 720" "1280 960"; do
+  DISPLAY=$display "$bench/tipsnake-bench-present-window" surface $size 1000
+  DISPLAY=$display "$bench/tipsnake-bench-present-window" texture $size 300
+done

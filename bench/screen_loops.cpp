@@ -1,0 +1,71 @@
+// tipsnake-bench-loop: screen loops of the kinds the game runs, in the real window, for measuring
+// CPU use (bench/cpu-of-loops.sh runs them beside DOSBox).
+//   --palette  one palette entry changed every frame, WaitRetrace between frames
+//   --menu     the main menu's tick: entries 166..254 rotated, DelayMs(15), WaitRetrace
+//   --still    a finished picture that waits for a key (GetKey)
+//   --keys     prints the code of every key read (GetKey) until Escape, for trying the keyboard
+// It runs until the window is closed, a key ends --still, or it is killed.
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/vga_primitives.h"
+#include "platform/pc.h"
+#include "platform/run_time_error.h"
+#include "platform/sdl/desktop_host.h"
+#include "platform/services.h"
+
+namespace {
+
+void DrawTestPicture(tipsnake::Pc& pc) {
+  auto target = tipsnake::ScreenTarget(pc);
+  for (std::uint16_t y = 0; y < 200; ++y) {
+    for (std::uint16_t x = 0; x < 320; ++x) {
+      tipsnake::PutPixel(target, x, y, static_cast<std::uint8_t>((x / 2 + y) & 0xFF));
+    }
+  }
+  tipsnake::DrawLine(target, 0, 0, 319, 199, 15);
+  tipsnake::DrawLine(target, 319, 0, 0, 199, 15);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* mode = argc > 1 ? argv[1] : "--palette";
+  tipsnake::DesktopHost host;
+  tipsnake::Pc pc(host, ".");
+  int exitCode = 0;
+  try {
+    tipsnake::SetVideoMode(pc, 0x13);
+    DrawTestPicture(pc);
+    if (std::strcmp(mode, "--still") == 0) {
+      tipsnake::GetKey(pc);
+    } else if (std::strcmp(mode, "--keys") == 0) {
+      for (std::uint8_t key = 0; key != 27;) {
+        key = tipsnake::GetKey(pc);
+        std::printf("%d\n", key);
+        std::fflush(stdout);
+      }
+    } else if (std::strcmp(mode, "--menu") == 0) {
+      for (;;) {
+        const tipsnake::Rgb first = tipsnake::GetPaletteEntry(pc, 166);
+        for (int i = 166; i < 254; ++i) {
+          const tipsnake::Rgb next = tipsnake::GetPaletteEntry(pc, static_cast<std::uint8_t>(i + 1));
+          tipsnake::SetPaletteEntry(pc, static_cast<std::uint8_t>(i), next.red, next.green, next.blue);
+        }
+        tipsnake::SetPaletteEntry(pc, 254, first.red, first.green, first.blue);
+        tipsnake::DelayMs(pc, 15);
+        tipsnake::WaitRetrace(pc);
+      }
+    } else {
+      for (std::uint8_t level = 0;; level = static_cast<std::uint8_t>((level + 1) & 63)) {
+        tipsnake::SetPaletteEntry(pc, 15, level, static_cast<std::uint8_t>(63 - level), 32);
+        tipsnake::WaitRetrace(pc);
+      }
+    }
+  } catch (const tipsnake::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  host.Shutdown();
+  std::printf("frames presented: %llu\n", static_cast<unsigned long long>(host.FramesPresented()));
+  return exitCode;
+}

@@ -1,0 +1,296 @@
+#include "platform/sdl/desktop_host.h"
+
+#include <SDL2/SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "platform/pc.h"
+#include "platform/run_time_error.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_key_translation.h"
+#include "platform/terminal/cp437.h"
+
+namespace tipsnake {
+
+namespace {
+
+constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;  // callers look again after it
+
+std::chrono::nanoseconds DurationOf(Ticks t) {
+  // Split so the product stays within 64 bits for any run time.
+  const Ticks seconds = t / kTicksPerSecond, rest = t % kTicksPerSecond;
+  return std::chrono::seconds(seconds) + std::chrono::nanoseconds(rest * 1'000'000'000 / kTicksPerSecond);
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(Options options)
+    : options_(options),
+      renderer_(TerminalRenderer::Options{terminal_.OutputIsTerminal(),
+                                          !(terminal_.InputIsTerminal() && terminal_.OutputIsTerminal()),
+                                          terminal_.Columns()}) {
+  terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+}
+
+DesktopHost::~DesktopHost() { Shutdown(); }
+
+AudioOutput* DesktopHost::Audio() {
+  if (!audioOpened_) {
+    audioOpened_ = true;
+    audio_ = SdlAudio::Open();
+  }
+  return audio_.get();
+}
+
+void DesktopHost::Shutdown() {
+  audio_.reset();
+  window_.reset();
+  FlushConsole();
+  terminal_.Restore();
+}
+
+Ticks DesktopHost::Now() {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+  const auto n = static_cast<Ticks>(ns);
+  return n / 1'000'000'000 * kTicksPerSecond + n % 1'000'000'000 * kTicksPerSecond / 1'000'000'000;
+}
+
+TimeOfDay DesktopHost::LocalTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+  const int hundredths = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
+}
+
+void DesktopHost::FlushConsole() {
+  if (!renderer_.HasOutput()) return;
+  terminal_.Write(renderer_.TakeOutput());
+  terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+}
+
+// ---- waiting ----
+
+void DesktopHost::SleepUntil(Ticks until) {
+  // An absolute deadline on the monotonic clock, which steady_clock reads too: no drift from
+  // the time spent between computing the wait and starting it.
+  const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>((start_ + DurationOf(until)).time_since_epoch());
+  timespec deadline{};
+  deadline.tv_sec = static_cast<std::time_t>(at.count() / 1'000'000'000);
+  deadline.tv_nsec = static_cast<long>(at.count() % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+void DesktopHost::WaitForWindowEvent(Ticks until) {
+  const Ticks now = Now();
+  if (until <= now) return;
+  const Ticks remaining = until - now;
+  if (remaining < 2 * kTicksPerMillisecond) {
+    SleepUntil(until);  // the event wait counts in whole milliseconds; the last one is slept exactly
+    return;
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / kTicksPerMillisecond) - 1) == 1) HandleEvent(event);
+}
+
+void DesktopHost::WaitUntil(Ticks deadline) {
+  FlushConsole();
+  // The monitor shows a changed picture at the first retrace of the wait.
+  const Ticks firstRetrace = NextRetraceStart(Now());
+  bool showPending = window_ && FrameChanged();
+  for (;;) {
+    if (window_) PumpWindowEvents();
+    const Ticks now = Now();
+    if (showPending && now >= firstRetrace && window_) {
+      ShowFrame();
+      showPending = false;
+    }
+    if (now >= deadline) return;
+    if (!window_) {
+      SleepUntil(deadline);
+      continue;
+    }
+    Ticks wake = deadline;
+    if (showPending) wake = std::min(wake, firstRetrace);
+    if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, now));
+    WaitForWindowEvent(wake);
+  }
+}
+
+void DesktopHost::WaitForKeystroke() {
+  FlushConsole();
+  if (!window_) {
+    ReadTerminalKeys(keyParser_.Pending() ? TerminalKeyParser::kEscapeWaitMilliseconds : -1);
+    if (pc_->keyboard().Empty() && terminal_.InputEnded() && !keyParser_.Pending()) {
+      // No key can come any more: the read fails as the run time reports it.
+      RaiseRunTimeError(kErrorDiskReadError, "GetKey");
+    }
+    return;
+  }
+  PumpWindowEvents();
+  if (!pc_->keyboard().Empty()) return;
+  ShowFrameIfChanged();
+  Ticks wake = Now() + kLongestKeyWait;
+  if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, *repeat);
+  WaitForWindowEvent(wake);
+  if (window_) PumpWindowEvents();
+}
+
+void DesktopHost::PollInput() {
+  if (window_) {
+    PumpWindowEvents();
+  } else {
+    FlushConsole();
+    ReadTerminalKeys(0);
+  }
+}
+
+std::optional<std::string> DesktopHost::ReadTypedLine() {
+  renderer_.SyncCursor();
+  FlushConsole();
+  std::optional<std::string> line = terminal_.ReadLine();
+  if (!line) return std::nullopt;
+  return Utf8ToCp437(*line);
+}
+
+// ---- the terminal's keys ----
+
+void DesktopHost::ReadTerminalKeys(int timeoutMs) {
+  terminal_.UseRawKeys();
+  renderer_.SyncCursor();
+  FlushConsole();
+  std::string bytes;
+  const bool open = terminal_.Read(bytes, timeoutMs);
+  std::vector<Keystroke> keys;
+  const Ticks now = Now();
+  for (char b : bytes) keyParser_.Feed(static_cast<std::uint8_t>(b), keys);
+  if (!bytes.empty()) lastTerminalByteAt_ = now;
+  // An Escape that nothing followed within the wait is the Escape key itself.
+  if (keyParser_.Pending() && (!open || (bytes.empty() && now >= lastTerminalByteAt_ +
+                                                                   TerminalKeyParser::kEscapeWaitMilliseconds *
+                                                                       kTicksPerMillisecond))) {
+    keyParser_.Timeout(keys);
+  }
+  for (const Keystroke& key : keys) PushKey(key);
+}
+
+// ---- the window ----
+
+void DesktopHost::VideoModeSet(std::uint8_t mode) {
+  FlushConsole();
+  if (mode != 0x13) {
+    window_.reset();
+    typematic_ = Typematic{};
+    shownValid_ = false;
+    return;
+  }
+  if (window_) return;
+  std::string error;
+  window_ = SdlWindow::Open(&error, options_.presentPath);
+  if (!window_) {
+    Shutdown();
+    std::cerr << "tipsnake: no display for the game window (" << error << ")" << std::endl;
+    throw ProgramEnd{kExitNoDisplay};
+  }
+  SDL_StartTextInput();
+  shownValid_ = false;
+  ShowFrame();
+}
+
+void DesktopHost::RetraceBegan() {
+  if (!window_) return;
+  PumpWindowEvents();
+  ShowFrameIfChanged();
+}
+
+bool DesktopHost::FrameChanged() const {
+  if (!shownValid_ || pc_->vga().DacGeneration() != shownDacGeneration_) return true;
+  return std::memcmp(pc_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
+}
+
+void DesktopHost::ShowFrame() {
+  std::memcpy(shown_.data(), pc_->DisplayWindow().data(), shown_.size());
+  shownDacGeneration_ = pc_->vga().DacGeneration();
+  shownValid_ = true;
+  window_->Present(shown_.data(), pc_->vga().Dac());
+  ++framesPresented_;
+}
+
+void DesktopHost::ShowFrameIfChanged() {
+  if (window_ && FrameChanged()) ShowFrame();
+}
+
+void DesktopHost::PushKey(Keystroke key) {
+  pc_->keyboard().Push(key);  // a full buffer drops the key, as the BIOS does (with a beep)
+}
+
+void DesktopHost::PumpWindowEvents() {
+  SDL_Event event;
+  while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
+  for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{0};  // the window was closed: the program ends at once
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+          window_->SizeChanged();
+          ShowFrame();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          typematic_ = Typematic{};  // the release of a held key would go elsewhere
+          break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (event.key.repeat) {
+        textOfPressTaken_ = true;  // SDL's own repeat, and its text: the keyboard's typematic repeats instead
+        break;
+      }
+      if (IsFullScreenToggle(key.scancode, key.mod)) {
+        window_->ToggleFullScreen();
+        textOfPressTaken_ = true;
+        break;
+      }
+      // Every key pressed, Shift too, becomes the one the typematic repeats.
+      typematic_.Press(static_cast<int>(key.scancode), Now());
+      if (IsModifierKey(key.scancode)) break;
+      scanCodeOfPress_ = PcScanCodeOf(key.scancode);
+      textOfPressTaken_ = false;
+      if (auto keystroke = KeystrokeOfKeyPress(key.scancode, key.sym, key.mod)) {
+        PushKey(*keystroke);
+        typematic_.Bind(*keystroke);
+        textOfPressTaken_ = true;
+      }
+      break;
+    }
+    case SDL_KEYUP: typematic_.Release(static_cast<int>(event.key.keysym.scancode)); break;
+    case SDL_TEXTINPUT:
+      if (textOfPressTaken_) break;
+      for (std::uint8_t c : PcCharactersOfText(event.text.text)) {
+        const Keystroke keystroke{c, scanCodeOfPress_ != 0 ? scanCodeOfPress_ : ScanCodeOfCharacter(c)};
+        PushKey(keystroke);
+        typematic_.Bind(keystroke);
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace tipsnake

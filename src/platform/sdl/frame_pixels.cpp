@@ -1,0 +1,110 @@
+#include "platform/sdl/frame_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/headless/indexed_png.h"
+
+namespace tipsnake {
+
+XrgbPalette XrgbOfDac(const DacPalette& dac) {
+  XrgbPalette palette{};
+  for (std::size_t i = 0; i < dac.size(); ++i) {
+    palette[i] = static_cast<std::uint32_t>(DacToEightBit(dac[i].red)) << 16 |
+                 static_cast<std::uint32_t>(DacToEightBit(dac[i].green)) << 8 | DacToEightBit(dac[i].blue);
+  }
+  return palette;
+}
+
+void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale, std::uint32_t* out,
+                   std::size_t pitch) {
+  const std::size_t width = static_cast<std::size_t>(kPictureWidth) * static_cast<std::size_t>(preScale.x);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * kPictureWidth;
+    std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(preScale.y) * pitch;
+    std::uint32_t* p = row;
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const std::uint32_t colour = palette[source[x]];
+      for (int i = 0; i < preScale.x; ++i) *p++ = colour;
+    }
+    for (int i = 1; i < preScale.y; ++i) std::memcpy(row + static_cast<std::size_t>(i) * pitch, row, width * 4);
+  }
+}
+
+namespace {
+
+template <int kCopies>
+void RepeatRowAcross(const std::uint8_t* source, const XrgbPalette& palette, std::uint32_t* __restrict out) {
+  for (int x = 0; x < kPictureWidth; ++x) {
+    const std::uint32_t colour = palette[source[x]];
+    for (int i = 0; i < kCopies; ++i) *out++ = colour;
+  }
+}
+
+void ScaleRowAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
+                    std::uint32_t* __restrict out) {
+  switch (across.uniformCopies) {  // a whole multiple: the common window widths
+    case 1: return RepeatRowAcross<1>(source, palette, out);
+    case 2: return RepeatRowAcross<2>(source, palette, out);
+    case 3: return RepeatRowAcross<3>(source, palette, out);
+    case 4: return RepeatRowAcross<4>(source, palette, out);
+    case 5: return RepeatRowAcross<5>(source, palette, out);
+    case 6: return RepeatRowAcross<6>(source, palette, out);
+    default: break;
+  }
+  for (const ScaleRun& run : across.runs) {
+    const std::uint32_t colour = palette[source[run.source]];
+    if (run.weight != 0) {
+      *out++ = BlendXrgb(colour, palette[source[run.source + 1]], run.weight);
+    } else {
+      for (std::uint16_t i = 0; i < run.copies; ++i) *out++ = colour;
+    }
+  }
+}
+
+// Byte by byte in 16-bit arithmetic, which the vectoriser turns into wide multiplies on any x86-64.
+void BlendRows(const std::uint32_t* upperRow, const std::uint32_t* lowerRow, std::uint32_t weight,
+               std::uint32_t* targetRow, std::size_t width) {
+  const auto* __restrict upper = reinterpret_cast<const std::uint8_t*>(upperRow);
+  const auto* __restrict lower = reinterpret_cast<const std::uint8_t*>(lowerRow);
+  auto* __restrict target = reinterpret_cast<std::uint8_t*>(targetRow);
+  const auto w = static_cast<std::uint16_t>(weight), keep = static_cast<std::uint16_t>(256 - weight);
+  for (std::size_t i = 0; i < width * 4; ++i) {
+    target[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(upper[i] * keep + lower[i] * w) >> 8);
+  }
+}
+
+}  // namespace
+
+void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                     const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows) {
+  const std::size_t width = across.first.size();
+  rows.resize(2 * width);
+  // The two source rows scaled across most recently, each in one half of `rows`.
+  int held[2] = {-1, -1};
+  auto rowScaled = [&](int sourceRow) -> const std::uint32_t* {
+    for (int i = 0; i < 2; ++i) {
+      if (held[i] == sourceRow) return rows.data() + static_cast<std::size_t>(i) * width;
+    }
+    const int slot = held[0] < held[1] ? 0 : 1;  // the rows only go down: replace the upper one
+    held[slot] = sourceRow;
+    std::uint32_t* target = rows.data() + static_cast<std::size_t>(slot) * width;
+    ScaleRowAcross(picture + static_cast<std::size_t>(sourceRow) * kPictureWidth, palette, across, target);
+    return target;
+  };
+  for (std::size_t y = 0; y < down.first.size(); ++y) {
+    const int s = down.first[y];
+    const std::uint16_t w = down.weight[y];
+    std::uint32_t* target = out + y * pitch;
+    const std::uint32_t* upper = rowScaled(s);
+    if (w == 0) {
+      std::memcpy(target, upper, width * 4);
+      continue;
+    }
+    const std::uint32_t* lower = rowScaled(s + 1);
+    upper = rowScaled(s);  // still held: the two slots hold s and s + 1
+    BlendRows(upper, lower, w, target, width);
+  }
+}
+
+}  // namespace tipsnake
