@@ -16,7 +16,7 @@ constexpr std::string_view kManual = R"(                              T I P S N 
  THE GAME
  You steer a snake across the bar. One drink or snack at a time stands on
  it. Every drink raises your promille - that is your score - and makes the
- snake longer. Touch the wall, an obstacle or your own tail and the game is
+ snake longer. Touch the wall, a brass stud or your own tail and the game is
  over. The more you drink, the harder it gets to steer straight.
 
  KEYS
@@ -25,9 +25,8 @@ constexpr std::string_view kManual = R"(                              T I P S N 
    Esc               ends the game
  In the menus: Up and Down choose, Enter selects, Esc leaves.
 
- A game starts when you press a key. An arrow key also gives the first
- direction; any other key sends the snake up. You cannot turn back on
- yourself in one step.
+ A game starts when you press a key; an arrow key also gives the first
+ direction. You cannot turn back on yourself in one step.
 
  WHAT STANDS ON THE BAR
    Bottle of beer       +0.3 promille, snake grows by 50
