@@ -9,6 +9,7 @@
 
 #include "picture_helpers.h"
 #include "pictures.h"
+#include "snake_drawing.h"
 #include "sprites.h"
 
 namespace tipsnake::kit {
@@ -81,6 +82,14 @@ void DrawShelves(Canvas& canvas, const SpriteBlocks& sprites) {
   DrawSprite(canvas, sprites, 1, 280, 167);
 }
 
+// Our snake, asleep under the name row.
+void DrawTheSnake(Canvas& canvas) {
+  const SnakeLook look{Shades{9, 16, 25, 26, 27, 28}, Shades{9, 9, 16}, 0, 8, 0, 22, 32};
+  std::vector<Point> path;
+  for (int i = 0; i <= 10; ++i) path.push_back({206.0 - i * 9.5, 185.0 + 2.0 * std::sin(i * 1.2)});
+  DrawSnake(canvas, path, 4.0, look);
+}
+
 }  // namespace
 
 Picture BuildResultPicture(const SpriteBlocks& sprites) {
@@ -90,6 +99,7 @@ Picture BuildResultPicture(const SpriteBlocks& sprites) {
   DrawTextLines(canvas);
   DrawNameRequest(canvas);
   DrawShelves(canvas, sprites);
+  DrawTheSnake(canvas);
   // The palette block is never loaded by the game; it holds the screen's colours with each
   // banner part in a colour of its own, so an image editor shows the order they light in.
   ColourTable colours = ResultScreenPalette();
