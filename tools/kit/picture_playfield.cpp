@@ -150,8 +150,8 @@ Picture BuildPlayfieldPicture() {
   canvas.FillRect(kFloorLeft, kFloorTop, kFloorRight, kFloorBottom, kFloor);
   DrawRailShadow(canvas);
   DrawRail(canvas);
-  for (int cx : {66, 254})
-    for (int cy : {68, 146}) DrawStud(canvas, cx, cy);
+  for (int cx : {52, 268})
+    for (int cy : {56, 154}) DrawStud(canvas, cx, cy);
   DrawHeader(canvas);
   DrawReadoutPanel(canvas);
   return MakePicture(canvas, colours);
