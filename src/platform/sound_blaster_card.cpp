@@ -1,18 +1,19 @@
 #include "platform/sound_blaster_card.h"
 
+#include "platform/sound_blaster_protocol.h"
+
 namespace tipsnake {
 
 namespace {
 
-constexpr std::uint16_t kResetOffset = 0x06;
-constexpr std::uint16_t kReadDataOffset = 0x0A;
-constexpr std::uint16_t kWriteOffset = 0x0C;
-constexpr std::uint16_t kReadStatusOffset = 0x0E;
-
-constexpr std::uint8_t kCommandTimeConstant = 0x40;
-constexpr std::uint8_t kCommandSingleCycleDmaOutput = 0x14;
-constexpr std::uint8_t kCommandSpeakerOn = 0xD1;
-constexpr std::uint8_t kCommandSpeakerOff = 0xD3;
+using dsp::kReadDataOffset;
+using dsp::kReadStatusOffset;
+using dsp::kResetOffset;
+using dsp::kWriteOffset;
+constexpr std::uint8_t kCommandTimeConstant = dsp::kSetTimeConstant;
+constexpr std::uint8_t kCommandSingleCycleDmaOutput = dsp::kSingleCycleDmaOutput;
+constexpr std::uint8_t kCommandSpeakerOn = dsp::kSpeakerOn;
+constexpr std::uint8_t kCommandSpeakerOff = dsp::kSpeakerOff;
 
 // Unused bits of the status ports read as 1, as on the card.
 constexpr std::uint8_t kStatusBit7Clear = 0x7F;

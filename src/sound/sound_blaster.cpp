@@ -1,17 +1,18 @@
 #include "sound/sound_blaster.h"
 
 #include "platform/dma_controller.h"
+#include "platform/sound_blaster_protocol.h"
 #include "platform/services.h"
 
 namespace tipsnake {
 
 namespace {
 
-constexpr std::uint8_t kDspSpeakerOn = 0xD1;
-constexpr std::uint8_t kDspSpeakerOff = 0xD3;
-constexpr std::uint8_t kDspSetTimeConstant = 0x40;
-constexpr std::uint8_t kDspSingleCycleDmaOutput = 0x14;
-constexpr std::uint8_t kDspResetAnswer = 0xAA;
+constexpr std::uint8_t kDspSpeakerOn = dsp::kSpeakerOn;
+constexpr std::uint8_t kDspSpeakerOff = dsp::kSpeakerOff;
+constexpr std::uint8_t kDspSetTimeConstant = dsp::kSetTimeConstant;
+constexpr std::uint8_t kDspSingleCycleDmaOutput = dsp::kSingleCycleDmaOutput;
+constexpr std::uint8_t kDspResetAnswer = dsp::kResetAnswer;
 
 constexpr std::uint8_t kDmaMaskChannel1 = 0x05;
 constexpr std::uint8_t kDmaUnmaskChannel1 = 0x01;
@@ -29,11 +30,11 @@ std::uint8_t HighByte(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8
 
 bool DetectSoundBlaster(Pc& pc, SoundBlasterDriver& driver, std::uint8_t choice) {
   const auto base = static_cast<std::uint16_t>(0x200 + 16 * choice);
-  driver.ResetPort = static_cast<std::uint16_t>(base + 0x06);
-  driver.ReadDataPort = static_cast<std::uint16_t>(base + 0x0A);
-  driver.WritePort = static_cast<std::uint16_t>(base + 0x0C);
-  driver.WriteStatusPort = static_cast<std::uint16_t>(base + 0x0C);
-  driver.ReadStatusPort = static_cast<std::uint16_t>(base + 0x0E);
+  driver.ResetPort = static_cast<std::uint16_t>(base + dsp::kResetOffset);
+  driver.ReadDataPort = static_cast<std::uint16_t>(base + dsp::kReadDataOffset);
+  driver.WritePort = static_cast<std::uint16_t>(base + dsp::kWriteOffset);
+  driver.WriteStatusPort = static_cast<std::uint16_t>(base + dsp::kWriteOffset);
+  driver.ReadStatusPort = static_cast<std::uint16_t>(base + dsp::kReadStatusOffset);
 
   PortBus& ports = pc.ports();
   ports.Out(driver.ResetPort, 1);
