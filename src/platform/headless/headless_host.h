@@ -82,10 +82,10 @@ class HeadlessHost : public Host {
   // What the run did, for tests.
   std::uint64_t Retraces() const { return retraces_; }
   const std::vector<std::uint8_t>& ModesSet() const { return modesSet_; }
-  // The virtual times (milliseconds) of the waits DelayMs asked for, in order.
+  // The virtual time the program spent waiting (delays and retrace waits), in ticks.
   Ticks TicksWaited() const { return ticksWaited_; }
 
-  // Called at each retrace (after it began) and at each snapshot step; tests may hook in.
+  // Called at each retrace, right after it began; tests hook in to look at the screen and DAC.
   std::function<void(Ticks)> onRetrace;
   // Where snapshot and console steps write their files (relative names are relative to it).
   std::filesystem::path outputFolder = ".";
