@@ -44,10 +44,6 @@ constexpr std::array<LargeCharacter, 256> BuildCharacters() {
 }
 constexpr std::array<LargeCharacter, 256> kCharacters = BuildCharacters();
 
-void PutScreenPixel(const PixelTarget& screen, int x, int y, std::uint8_t colour) {
-  PutPixel(screen, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), colour);
-}
-
 }  // namespace
 
 void SetLargeTextPos(LargeTextPen& pen, std::int16_t x, std::int16_t y) {
@@ -68,13 +64,13 @@ void DrawLargeText(Pc& pc, LargeTextPen& pen, std::string_view text) {
       // The solid block is shifted one pixel right and down, so its right column covers column 0
       // of the next cell.
       for (int j = 1; j <= 8; ++j) {
-        for (int i = 1; i <= 8; ++i) PutScreenPixel(screen, pen.x + i, pen.y + j, pen.colour);
+        for (int i = 1; i <= 8; ++i) PutPixelAtPen(screen, pen.x + i, pen.y + j, pen.colour);
       }
     } else if (c.glyph) {
       // All 64 cells are visited whatever the advance; only ink is written.
       for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-          if (c.glyph->Ink(column, row)) PutScreenPixel(screen, pen.x + column, pen.y + row, pen.colour);
+          if (c.glyph->Ink(column, row)) PutPixelAtPen(screen, pen.x + column, pen.y + row, pen.colour);
         }
       }
     }

@@ -24,11 +24,6 @@ std::uint8_t UpperCase(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - ('a' - 'A')) : code;
 }
 
-// Pixel (x, y) of the screen, with the screen's wrapping 16-bit addressing.
-void PutScreenPixel(const PixelTarget& screen, int x, int y, std::uint8_t colour) {
-  PutPixel(screen, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), colour);
-}
-
 }  // namespace
 
 void SetSmallTextPos(SmallTextPen& pen, std::int16_t x, std::int16_t y) {
@@ -45,12 +40,12 @@ void DrawSmallText(Pc& pc, SmallTextPen& pen, std::string_view text) {
     if (code == kUnderscore) {
       // The blank block covers the cell, the gap to the next cell and one row below it.
       for (int j = 0; j <= 5; ++j) {
-        for (int i = 0; i <= 3; ++i) PutScreenPixel(screen, pen.x + i, pen.y + j, 0);
+        for (int i = 0; i <= 3; ++i) PutPixelAtPen(screen, pen.x + i, pen.y + j, 0);
       }
     } else if (const SmallGlyph* glyph = kGlyphOfCode[code]) {
       for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
-          if (glyph->Ink(column, row)) PutScreenPixel(screen, pen.x + column, pen.y + row, pen.colour);
+          if (glyph->Ink(column, row)) PutPixelAtPen(screen, pen.x + column, pen.y + row, pen.colour);
         }
       }
     }

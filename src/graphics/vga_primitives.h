@@ -22,6 +22,11 @@ inline constexpr std::uint16_t PixelOffset(std::uint16_t x, std::uint16_t y) {
 }
 
 void PutPixel(PixelTarget target, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
+// PutPixel for the fonts' signed pen coordinates: they become 16-bit values, so text past the
+// right edge goes on at the left of the next row, as the screen's addressing makes it.
+inline void PutPixelAtPen(PixelTarget target, int x, int y, std::uint8_t colour) {
+  PutPixel(target, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), colour);
+}
 // Reads the pixel from the screen, never from an off-screen buffer.
 std::uint8_t GetPixel(Pc& pc, std::uint16_t x, std::uint16_t y);
 // Sets the map mask to all four planes and clears bytes 0..65531 of the display window; the last

@@ -10,10 +10,6 @@ using dsp::kReadDataOffset;
 using dsp::kReadStatusOffset;
 using dsp::kResetOffset;
 using dsp::kWriteOffset;
-constexpr std::uint8_t kCommandTimeConstant = dsp::kSetTimeConstant;
-constexpr std::uint8_t kCommandSingleCycleDmaOutput = dsp::kSingleCycleDmaOutput;
-constexpr std::uint8_t kCommandSpeakerOn = dsp::kSpeakerOn;
-constexpr std::uint8_t kCommandSpeakerOff = dsp::kSpeakerOff;
 
 // Unused bits of the status ports read as 1, as on the card.
 constexpr std::uint8_t kStatusBit7Clear = 0x7F;
@@ -21,8 +17,8 @@ constexpr std::uint8_t kStatusBit7Set = 0xFF;
 
 int ArgumentsOf(std::uint8_t command) {
   switch (command) {
-    case kCommandTimeConstant: return 1;
-    case kCommandSingleCycleDmaOutput: return 2;
+    case dsp::kSetTimeConstant: return 1;
+    case dsp::kSingleCycleDmaOutput: return 2;
     default: return 0;
   }
 }
@@ -101,8 +97,8 @@ void SoundBlasterCard::TakeDspByte(std::uint8_t value) {
 void SoundBlasterCard::RunCommand() {
   AudioOutput* output = output_();
   switch (command_) {
-    case kCommandTimeConstant: timeConstant_ = arguments_[0]; break;
-    case kCommandSingleCycleDmaOutput: {
+    case dsp::kSetTimeConstant: timeConstant_ = arguments_[0]; break;
+    case dsp::kSingleCycleDmaOutput: {
       // A new transfer command cuts off the one playing. The card takes the whole block from the
       // DMA channel at once: the game never changes a block while it plays, so what reaches the
       // speaker is the same as if it fetched byte by byte.
@@ -111,9 +107,9 @@ void SoundBlasterCard::RunCommand() {
       if (output) output->StartTransfer(std::move(samples), SampleRate());
       break;
     }
-    case kCommandSpeakerOn:
-    case kCommandSpeakerOff:
-      speakerOn_ = command_ == kCommandSpeakerOn;
+    case dsp::kSpeakerOn:
+    case dsp::kSpeakerOff:
+      speakerOn_ = command_ == dsp::kSpeakerOn;
       if (output) output->SetSpeaker(speakerOn_);
       break;
     default: break;  // other commands (version, mixer, ADPCM, ...) are not fitted on this card

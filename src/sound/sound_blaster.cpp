@@ -8,11 +8,6 @@ namespace tipsnake {
 
 namespace {
 
-constexpr std::uint8_t kDspSpeakerOn = dsp::kSpeakerOn;
-constexpr std::uint8_t kDspSpeakerOff = dsp::kSpeakerOff;
-constexpr std::uint8_t kDspSetTimeConstant = dsp::kSetTimeConstant;
-constexpr std::uint8_t kDspSingleCycleDmaOutput = dsp::kSingleCycleDmaOutput;
-constexpr std::uint8_t kDspResetAnswer = dsp::kResetAnswer;
 
 constexpr std::uint8_t kDmaMaskChannel1 = 0x05;
 constexpr std::uint8_t kDmaUnmaskChannel1 = 0x01;
@@ -43,7 +38,7 @@ bool DetectSoundBlaster(Pc& pc, SoundBlasterDriver& driver, std::uint8_t choice)
   DelayMs(pc, 10);
   // One read of each port decides: no retry.
   if ((ports.In(driver.ReadStatusPort) & 0x80) == 0) return false;
-  if (ports.In(driver.ReadDataPort) != kDspResetAnswer) return false;
+  if (ports.In(driver.ReadDataPort) != dsp::kResetAnswer) return false;
   driver.Detected = true;
   return true;
 }
@@ -56,9 +51,9 @@ void WriteDsp(Pc& pc, const SoundBlasterDriver& driver, std::uint8_t value) {
   ports.Out(driver.WritePort, value);
 }
 
-void SpeakerOn(Pc& pc, const SoundBlasterDriver& driver) { WriteDsp(pc, driver, kDspSpeakerOn); }
+void SpeakerOn(Pc& pc, const SoundBlasterDriver& driver) { WriteDsp(pc, driver, dsp::kSpeakerOn); }
 
-void SpeakerOff(Pc& pc, const SoundBlasterDriver& driver) { WriteDsp(pc, driver, kDspSpeakerOff); }
+void SpeakerOff(Pc& pc, const SoundBlasterDriver& driver) { WriteDsp(pc, driver, dsp::kSpeakerOff); }
 
 void PlaySample(Pc& pc, const SoundBlasterDriver& driver, SegmentOffset address, std::uint16_t length,
                 std::uint16_t rate) {
@@ -82,9 +77,9 @@ void PlaySample(Pc& pc, const SoundBlasterDriver& driver, SegmentOffset address,
 
   // Only the low byte of the time constant is sent (12500 Hz gives 256 - 80 = 176).
   const auto timeConstant = static_cast<std::uint8_t>((256 - 1000000 / rate) & 0xFF);
-  WriteDsp(pc, driver, kDspSetTimeConstant);
+  WriteDsp(pc, driver, dsp::kSetTimeConstant);
   WriteDsp(pc, driver, timeConstant);
-  WriteDsp(pc, driver, kDspSingleCycleDmaOutput);
+  WriteDsp(pc, driver, dsp::kSingleCycleDmaOutput);
   WriteDsp(pc, driver, LowByte(count));
   WriteDsp(pc, driver, HighByte(count));
 }

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_script.h"
 
+#include "platform/pc_keyboard_layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,20 +17,6 @@ Ticks MillisecondsToTicks(double milliseconds) {
 
 namespace {
 
-// The character code a key gives with no shift, for the scan code of a typed character.
-std::uint8_t ScanCodeOfCharacter(char c) {
-  static const std::string kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const std::uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-  static const std::string kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-  for (int r = 0; r < 4; ++r) {
-    auto at = kRows[r].find(c);
-    if (at == std::string::npos) at = kShifted[r].find(c);
-    if (at != std::string::npos) return static_cast<std::uint8_t>(kFirst[r] + at);
-  }
-  if (c == ' ') return 0x39;
-  if (c == '\\' || c == '|') return 0x2B;
-  return 0;
-}
 
 std::optional<int> ParseCode(const std::string& text) {
   char* end = nullptr;
@@ -41,17 +29,19 @@ std::optional<int> ParseCode(const std::string& text) {
 
 std::optional<Keystroke> KeystrokeByName(const std::string& name) {
   static const std::map<std::string, Keystroke> kNamed = {
-      {"enter", {13, scan::kEnter}}, {"esc", {27, scan::kEscape}},     {"escape", {27, scan::kEscape}},
-      {"backspace", {8, scan::kBackspace}}, {"tab", {9, 0x0F}},        {"space", {32, 0x39}},
-      {"up", {0, scan::kUp}},        {"down", {0, scan::kDown}},       {"left", {0, scan::kLeft}},
-      {"right", {0, scan::kRight}},  {"home", {0, 71}},                {"end", {0, 79}},
-      {"pgup", {0, 73}},             {"pgdn", {0, 81}},                {"ins", {0, 82}},
-      {"del", {0, 83}},              {"f1", {0, 59}},  {"f2", {0, 60}}, {"f3", {0, 61}}, {"f4", {0, 62}},
-      {"f5", {0, 63}},  {"f6", {0, 64}}, {"f7", {0, 65}}, {"f8", {0, 66}}, {"f9", {0, 67}}, {"f10", {0, 68}},
-      {"f11", {0, 133}}, {"f12", {0, 134}}};
+      {"enter", {13, scan::kEnter}},         {"esc", {27, scan::kEscape}},     {"escape", {27, scan::kEscape}},
+      {"backspace", {8, scan::kBackspace}},  {"tab", {9, scan::kTab}},         {"space", {32, 0x39}},
+      {"up", {0, scan::kUp}},                {"down", {0, scan::kDown}},       {"left", {0, scan::kLeft}},
+      {"right", {0, scan::kRight}},          {"home", {0, scan::kHome}},       {"end", {0, scan::kEnd}},
+      {"pgup", {0, scan::kPageUp}},          {"pgdn", {0, scan::kPageDown}},   {"ins", {0, scan::kInsert}},
+      {"del", {0, scan::kDelete}},           {"f11", {0, scan::kF11}},         {"f12", {0, scan::kF12}}};
   if (auto it = kNamed.find(name); it != kNamed.end()) return it->second;
+  for (int f = 1; f <= 10; ++f) {
+    if (name == "f" + std::to_string(f)) return Keystroke{0, static_cast<std::uint8_t>(scan::kF1 + f - 1)};
+  }
   if (name.size() == 1) {
-    return Keystroke{static_cast<std::uint8_t>(name[0]), ScanCodeOfCharacter(name[0])};
+    const auto c = static_cast<std::uint8_t>(name[0]);
+    return Keystroke{c, ScanCodeOfCharacter(c)};
   }
   if (name.rfind("char:", 0) == 0) {
     if (auto code = ParseCode(name.substr(5))) return Keystroke{static_cast<std::uint8_t>(*code), 0};
