@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game_settings.h"
+#include "game/game_state.h"
 #include "graphics/graphics_state.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
@@ -19,6 +20,8 @@ struct Program {
   explicit Program(Pc& machine) : pc(machine) {}
   Pc& pc;
   GameSettings settings;
+  // The current (or last) game.
+  GameState game;
   // The snake's trail positions, 30000 signed 16-bit values each, for the whole run.
   HeapBlock TrailX, TrailY;
   // The last key code read by a screen; the next screen still sees it.

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+
+namespace tipsnake {
+
+// The variables of one game. They live for the whole run: the game loop, the items and the
+// drift share them, and the result screen reads the final promille.
+struct GameState {
+  std::int16_t HeadX = 100, HeadY = 100;
+  // Key codes of the directions: 72 up, 80 down, 75 left, 77 right; 0 before the first game.
+  // Both carry over from one game to the next.
+  std::uint8_t Direction = 0;
+  std::uint8_t PreviousDirection = 0;
+  // The trail's target length; the visible trail is one pixel shorter.
+  std::int32_t TrailLength = 30;
+  // Positions held in TrailX/TrailY, oldest first.
+  std::int16_t TrailCount = 0;
+  // Where the oldest position sits in the two trail buffers (they are used as a ring).
+  std::int32_t TrailStart = 0;
+  // Palette index of the next head pixel, 199..219.
+  std::uint8_t TrailColor = 199;
+  std::uint8_t Dead = 0;
+  std::uint8_t ItemPresent = 0;
+  std::uint8_t ItemKind = 0;
+  std::uint16_t ItemX = 0, ItemY = 0;
+  // Growth-giving items still to come that will not lengthen the snake.
+  std::int16_t NoGrowthCount = 0;
+  double Promille = 0.0;
+  // Grey level of palette entry 100, the colour of the two hint lines.
+  std::uint8_t HintFade = 63;
+  // Ticks since the last decay; wraps from 65535 to 0.
+  std::uint16_t DecayTicks = 0;
+  // Ticks left during which the drift is suspended.
+  std::int16_t SteadyTicks = 0;
+  double DriftPhase = 0.0, DriftRate = 0.0;
+  // Flips every tick; the drift works only on ticks where it is 1.
+  std::uint8_t DriftTick = 0;
+};
+
+// The values a game starts with. Direction, PreviousDirection and the item's kind and place keep
+// what the previous game left.
+inline void SetUpGameState(GameState& state) {
+  GameState fresh;
+  fresh.Direction = state.Direction;
+  fresh.PreviousDirection = state.PreviousDirection;
+  fresh.ItemKind = state.ItemKind;
+  fresh.ItemX = state.ItemX;
+  fresh.ItemY = state.ItemY;
+  state = fresh;
+}
+
+}  // namespace tipsnake

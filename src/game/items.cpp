@@ -1,0 +1,109 @@
+#include "game/items.h"
+
+#include <algorithm>
+
+#include "game/trail.h"
+#include "graphics/large_font.h"
+#include "graphics/sprite_set.h"
+#include "graphics/vga_primitives.h"
+#include "platform/services.h"
+#include "sound/sound_bank.h"
+
+namespace tipsnake {
+
+namespace {
+
+constexpr std::uint8_t kFirstDeadlyColour = 199;
+
+struct ItemEffect {
+  double promille;
+  std::int32_t growth;
+};
+// Kinds 1 to 5 raise the promille and lengthen the snake; 6 and 7 have effects of their own.
+constexpr ItemEffect kItemEffects[] = {{0.3, 50}, {0.2, 40}, {0.2, 40}, {0.2, 40}, {0.5, 70}};
+
+std::uint16_t RandomAbove30(Program& program, std::uint32_t below) {
+  std::uint32_t value = 0;
+  do {
+    value = RandomBelow(program.pc, below);
+  } while (value <= 30);
+  return static_cast<std::uint16_t>(value);
+}
+
+// The first pixel of a deadly colour in the 25 by 27 block abandons the place.
+bool PlaceIsFree(Program& program, std::uint16_t x, std::uint16_t y) {
+  for (std::uint16_t row = 0; row <= 26; ++row) {
+    for (std::uint16_t column = 0; column <= 24; ++column) {
+      if (GetPixel(program.pc, static_cast<std::uint16_t>(x + column), static_cast<std::uint16_t>(y + row)) >=
+          kFirstDeadlyColour) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int ItemKindOfRandom(std::uint32_t r) {
+  if (r <= 100) return 1;
+  if (r <= 250) return 2;
+  if (r <= 400) return 3;
+  if (r <= 550) return 4;
+  if (r <= 600) return 5;
+  if (r <= 670) return 6;
+  return 7;
+}
+
+void PlaceItem(Program& program) {
+  GameState& g = program.game;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kItemPlaceAttempts) {
+      g.ItemPresent = 0;  // no room this tick; the next tick looks again
+      return;
+    }
+    g.ItemX = RandomAbove30(program, 275);
+    g.ItemY = RandomAbove30(program, 155);
+    if (PlaceIsFree(program, g.ItemX, g.ItemY)) break;
+  }
+  const std::uint32_t n = program.settings.Difficulty == GameSettings::kHard && g.Promille > 1.0 ? 720 : 670;
+  const int kind = ItemKindOfRandom(RandomBelow(program.pc, n));
+  DrawItemSprite(program.pc, program.graphics.sprites, program.graphics.pictures, kind, g.ItemX, g.ItemY, 1);
+  g.ItemKind = static_cast<std::uint8_t>(kind);
+}
+
+void EatItem(Program& program) {
+  GameState& g = program.game;
+  PlayItemSound(program.pc, program.soundBlaster, program.soundBank, program.settings, g.ItemKind);
+  g.ItemPresent = 0;
+  DrawItemSprite(program.pc, program.graphics.sprites, program.graphics.pictures, g.ItemKind, g.ItemX, g.ItemY, 2);
+  if (g.ItemKind >= 1 && g.ItemKind <= 5) {
+    const ItemEffect& effect = kItemEffects[g.ItemKind - 1];
+    if (g.NoGrowthCount == 0) {
+      // The trail buffers hold so many positions; beyond that the snake stops getting longer.
+      g.TrailLength = std::min(g.TrailLength + effect.growth, kTrailCapacity);
+    } else {
+      --g.NoGrowthCount;
+    }
+    g.Promille += effect.promille;
+  } else if (g.ItemKind == 6) {
+    ++g.NoGrowthCount;
+  } else if (g.ItemKind == 7) {
+    g.SteadyTicks = 600;  // set, not added: a second one starts the 600 ticks again
+  }
+  ShowPromille(program);
+}
+
+void ShowPromille(Program& program) {
+  LargeTextPen& pen = program.graphics.largePen;
+  const std::string text = FormatFixed(program.game.Promille, 6, 1);
+  // Four underscore blocks in the panel's colour blank the old digits.
+  SetLargeTextPos(pen, 143, 188);
+  SetLargeTextColor(pen, 33);
+  DrawLargeText(program.pc, pen, "____");
+  SetLargeTextColor(pen, 8);
+  SetLargeTextPos(pen, 128, 188);
+  DrawLargeText(program.pc, pen, text);
+}
+
+}  // namespace tipsnake

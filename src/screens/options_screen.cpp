@@ -1,0 +1,7 @@
+#include "screens/options_screen.h"
+
+namespace tipsnake {
+
+void RunOptionsScreen(Program& program) { (void)program; }
+
+}  // namespace tipsnake

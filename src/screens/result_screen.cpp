@@ -1,0 +1,7 @@
+#include "screens/result_screen.h"
+
+namespace tipsnake {
+
+void ShowResultScreen(Program& program) { (void)program; }
+
+}  // namespace tipsnake

@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/program.h"
+
+namespace tipsnake {
+
+// The hub: four entries over picture 4 with its colours 166..254 rotating. Never returns; the
+// exit screen ends the program.
+[[noreturn]] void RunMainMenu(Program& program);
+
+}  // namespace tipsnake
