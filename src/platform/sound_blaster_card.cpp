@@ -25,9 +25,9 @@ int ArgumentsOf(std::uint8_t command) {
 
 }  // namespace
 
-bool SoundBlasterCard::Decodes(std::uint16_t port) const {
-  return port >= kBasePort && port <= kBasePort + 0x0F && output_() != nullptr;
-}
+// The card sits at 220 whether or not the computer has speakers: without an audio output it
+// answers and plays its transfers unheard.
+bool SoundBlasterCard::Decodes(std::uint16_t port) const { return port >= kBasePort && port <= kBasePort + 0x0F; }
 
 std::uint32_t SoundBlasterCard::SampleRate() const {
   const std::uint32_t divisor = 256u - timeConstant_;

@@ -7,6 +7,7 @@
 #include "scores/high_scores.h"
 #include "screens/intro_screen.h"
 #include "shell/document_viewer.h"
+#include "shell/main_menu.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_blaster.h"
 
@@ -113,12 +114,7 @@ void StartTipsnake(Program& program, const std::vector<std::string>& arguments) 
   // The palette the mode switch has just loaded.
   SavePaletteB(pc, program.graphics.palettes);
   ShowIntro(pc, program.graphics);
-
-  // The main menu takes over from here; until it exists the run ends in text mode.
-  SetVideoMode(pc, 3);
-  FreeTrail(program);
-  FreeSoundBank(pc, program.soundBank);
-  EndProgram(0);
+  RunMainMenu(program);
 }
 
 }  // namespace tipsnake

@@ -73,7 +73,7 @@ TEST_F(HighScores, TheDefaultTableIsWrittenByteForByte) {
 
 TEST_F(HighScores, StartUpCreatesTheMissingFileAndLeavesAnExistingOneAlone) {
   testing::WriteStartUpDataFiles(folder);
-  const HeadlessScript answerThenKey = HeadlessScript{}.Type(0, "0").Key(60000, {13, 0x1C});
+  const HeadlessScript answerThenKey = HeadlessScript{}.Type(0, "0").Key(60000, {13, 0x1C}).Key(65000, {27, 1}).Key(75000, {13, 0x1C});
   {
     HeadlessRun run(folder.path(), answerThenKey);
     EXPECT_EQ(run.Run(), 0);

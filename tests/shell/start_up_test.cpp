@@ -17,15 +17,16 @@ struct StartUp : ::testing::Test {
   void WriteDataFiles() { testing::WriteStartUpDataFiles(folder); }
   // The answer to the port question, then a key for the intro's title, long after it is shown.
   static HeadlessScript AnswerThenKey(std::string answer) {
-    return HeadlessScript{}.Type(0, std::move(answer)).Key(60000, {13, 0x1C});
+    return HeadlessScript{}.Type(0, std::move(answer)).Key(60000, {13, 0x1C}).Key(65000, {27, 1}).Key(75000, {13, 0x1C});
   }
 };
 
 TEST_F(StartUp, PrintsTheBannerThePortMenuAndLoadingInTheirColours) {
   WriteDataFiles();
-  HeadlessRun run(folder.path(), HeadlessScript{}.Type(2000, "0").Key(60000, {13, 0x1C}));
+  HeadlessRun run(folder.path(), HeadlessScript{}.Type(2000, "0").Key(60000, {13, 0x1C}).Key(65000, {27, 1}).Key(75000, {13, 0x1C}));
   EXPECT_EQ(run.Run(), 0);
-  const TextConsole& c = run.pc.console();
+  ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+  const TextConsole& c = *run.host.ConsoleBeforeGraphics();
   const std::vector<std::string> rows = {"Loading Quorndelvik's Tipsnake 2.2",
                                          "This version relased 05.10.1996",
                                          "Give parameter /H to view documents!!!",
@@ -103,9 +104,10 @@ TEST_F(StartUp, OnlyTheFirstMissingDataFileIsReportedInLightRed) {
 TEST_F(StartUp, AnswersAboveSixAreAskedAgainAtColumnThirteenOfTheNextRow) {
   WriteDataFiles();
   HeadlessRun run(folder.path(),
-                  HeadlessScript{}.Type(0, "7").Type(0, "8").Type(0, "255").Type(0, "0").Key(60000, {13, 0x1C}));
+                  HeadlessScript{}.Type(0, "7").Type(0, "8").Type(0, "255").Type(0, "0").Key(60000, {13, 0x1C}).Key(65000, {27, 1}).Key(75000, {13, 0x1C}));
   EXPECT_EQ(run.Run(), 0);
-  const TextConsole& c = run.pc.console();
+  ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+  const TextConsole& c = *run.host.ConsoleBeforeGraphics();
   EXPECT_EQ(c.RowText(14), "Choose :    7");
   EXPECT_EQ(c.RowText(15), "            8");
   EXPECT_EQ(c.RowText(16), "            255");
@@ -117,7 +119,8 @@ TEST_F(StartUp, OnlyTheLowEightBitsOfTheAnswerCount) {
   WriteDataFiles();
   HeadlessRun run(folder.path(), AnswerThenKey("256"));
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.pc.console().RowText(16), "Loading Data:") << "256 is taken as 0";
+  ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+  EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(16), "Loading Data:") << "256 is taken as 0";
 }
 
 TEST_F(StartUp, AnAnswerThatIsNotANumberIsRunTimeError106) {

@@ -220,9 +220,10 @@ TEST(SoundBankAtStartUp, IsLoadedAfterTheDataLineWhateverThePortChoice) {
     TempFolder folder;
     testing::WriteStartUpDataFiles(folder);
     folder.Write(kSoundBankFile, BankFile(kBankFileSize));
-    HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, choice).Key(60000, {13, 0x1C}));
+    HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, choice).Key(60000, {13, 0x1C}).Key(65000, {27, 1}).Key(75000, {13, 0x1C}));
     EXPECT_EQ(run.Run(), 0) << choice;
-    const std::string screen = run.pc.console().ScreenText();
+    ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+    const std::string screen = run.host.ConsoleBeforeGraphics()->ScreenText();
     EXPECT_NE(screen.find("Loading Data:"), std::string::npos);
     EXPECT_GT(screen.find("Sound FX........OK"), screen.find("Loading Data:")) << choice;
   }

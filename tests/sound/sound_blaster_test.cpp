@@ -55,10 +55,15 @@ TEST_F(SoundBlasterTest, NoCardAnswersAtTheOtherPortsNorWithoutAnAudioOutput) {
     EXPECT_EQ(pc.ports().Log(), (std::vector<PortAccess>{Out(base + 6, 1), Out(base + 6, 0), In(base + 0xE, 0xFF),
                                                          In(base + 0xA, 0xFF)}));
   }
+  // A computer without speakers still has the card at 220: it answers and plays unheard.
   HeadlessHost mute;
   mute.SetAudioAvailable(false);
   Pc silentPc(mute, ".");
-  EXPECT_FALSE(DetectSoundBlaster(silentPc, driver, 2));
+  SoundBlasterDriver silent;
+  EXPECT_TRUE(DetectSoundBlaster(silentPc, silent, 2));
+  SpeakerOn(silentPc, silent);
+  PlaySample(silentPc, silent, {0x3000, 0}, 100, 12500);
+  EXPECT_TRUE(mute.SoundRecording().Transfers().empty());
 }
 
 TEST_F(SoundBlasterTest, AReadStatusWithoutBitSevenGivesFalseWithoutReadingTheData) {

@@ -15,7 +15,7 @@ struct SoundCardAtStartUp : ::testing::Test {
   SoundCardAtStartUp() { testing::WriteStartUpDataFiles(folder); }
   // The answer to the port question, then a key for the intro's title.
   static HeadlessScript AnswerThenKey(std::string answer) {
-    return HeadlessScript{}.Type(0, std::move(answer)).Key(60000, {13, 0x1C});
+    return HeadlessScript{}.Type(0, std::move(answer)).Key(60000, {13, 0x1C}).Key(65000, {27, 1}).Key(75000, {13, 0x1C});
   }
 };
 
@@ -23,7 +23,8 @@ TEST_F(SoundCardAtStartUp, ChoiceTwoFindsTheCardAndLoadingGoesOn) {
   HeadlessRun run(folder.path(), AnswerThenKey("2"));
   run.pc.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E});
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.pc.console().RowText(16), "Loading Data:");
+  ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+  EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(16), "Loading Data:");
   EXPECT_EQ(run.pc.ports().Log().size(), 4u) << "reset, reset, status, data: nothing more";
 }
 
@@ -32,7 +33,7 @@ TEST_F(SoundCardAtStartUp, NoCardAtTheChosenPortEndsTheProgramWithTwoMessages) {
     const char* answer;
     bool audioOutput;
   };
-  for (const Case& c : {Case{"1", true}, Case{"3", true}, Case{"6", true}, Case{"2", false}}) {
+  for (const Case& c : {Case{"1", true}, Case{"3", true}, Case{"6", true}, Case{"1", false}}) {
     TempFolder f;
     testing::WriteStartUpDataFiles(f);
     HeadlessRun run(f.path(), HeadlessScript{}.Type(0, c.answer));
@@ -47,6 +48,14 @@ TEST_F(SoundCardAtStartUp, NoCardAtTheChosenPortEndsTheProgramWithTwoMessages) {
     EXPECT_EQ(console.RowText(18), "");
     EXPECT_FALSE(f.Exists("zlgr22.hip")) << "nothing after the detection ran";
   }
+}
+
+TEST_F(SoundCardAtStartUp, ChoiceTwoFindsTheCardAlsoWithoutSpeakers) {
+  HeadlessRun run(folder.path(), AnswerThenKey("2"));
+  run.host.SetAudioAvailable(false);
+  EXPECT_EQ(run.Run(), 0);
+  ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+  EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(16), "Loading Data:");
 }
 
 TEST_F(SoundCardAtStartUp, ChoiceZeroAsksNothingOfTheCard) {

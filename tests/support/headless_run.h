@@ -13,7 +13,10 @@ namespace tipsnake::testing {
 // One whole run of the program on the test machine.
 struct HeadlessRun {
   HeadlessRun(const std::filesystem::path& folder, HeadlessScript script)
-      : host(std::move(script)), pc(host, folder) {}
+      : host(std::move(script)), pc(host, folder) {
+    // The menu polls the keyboard: a run left there by its script ends a minute later.
+    host.idleLimit = MillisecondsToTicks(60000);
+  }
 
   // Runs the program; the exit code, or nullopt when the script ended first (see `ended`).
   std::optional<int> Run(const std::vector<std::string>& arguments = {}) {

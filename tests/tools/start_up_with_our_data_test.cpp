@@ -13,7 +13,7 @@ using testing::HeadlessRun;
 using testing::TempFolder;
 
 // The game started on the data set we ship, as a player would: no sound card, a look at the
-// title picture, a key, and the run ends (for now) back in text mode.
+// title picture, a key, Escape in the menu and a key for the exit screen.
 TEST(StartUpWithOurData, ShowsTheLogoAndTheTitleAndEndsCleanly) {
   TempFolder folder;
   kit::BuildCommand(folder.path());
@@ -22,13 +22,14 @@ TEST(StartUpWithOurData, ShowsTheLogoAndTheTitleAndEndsCleanly) {
   // The logo is fully lit once both ramps are over (start-up 1.2 s, two ramps of 64 frames and a pause: 3.4 s).
   script.events.push_back(ScriptEvent{ScriptEvent::Kind::kSnapshot, MillisecondsToTicks(3650), {}, "logo.png"});
   script.events.push_back(ScriptEvent{ScriptEvent::Kind::kSnapshot, MillisecondsToTicks(9000), {}, "title.png"});
-  script.Key(9500, {13, 0x1C});
+  script.Key(9500, {13, 0x1C}).Key(14000, {27, 1}).Key(24000, {13, 0x1C});
   HeadlessRun run(folder.path(), script);
   run.host.outputFolder = folder.path();
 
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.pc.console().RowText(17), "Sprites........OK");
-  EXPECT_EQ(run.pc.console().RowText(18), "Sound FX........OK");
+  ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
+  EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(17), "Sprites........OK");
+  EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(18), "Sound FX........OK");
   EXPECT_EQ(run.pc.heap().BytesInUse(), 0u) << "everything taken is given back";
   EXPECT_TRUE(folder.Exists("zlgr22.hip")) << "the default high-score file was made";
 

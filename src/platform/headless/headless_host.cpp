@@ -64,6 +64,10 @@ void HeadlessHost::RunStepsUpTo(Ticks t) {
 }
 
 void HeadlessHost::WaitUntil(Ticks deadline) {
+  if (idleLimit && next_ == script_.events.size()) {
+    const Ticks lastStep = script_.events.empty() ? 0 : script_.events.back().at;
+    if (deadline > lastStep + *idleLimit) throw ScriptEnded{"a key", now_};
+  }
   if (deadline <= now_) {
     RunStepsUpTo(now_);
     return;
@@ -106,7 +110,10 @@ std::optional<std::string> HeadlessHost::ReadTypedLine() {
   return line;
 }
 
-void HeadlessHost::VideoModeSet(std::uint8_t mode) { modesSet_.push_back(mode); }
+void HeadlessHost::VideoModeSet(std::uint8_t mode) {
+  modesSet_.push_back(mode);
+  if (mode == 0x13) consoleBeforeGraphics_ = pc_->console();
+}
 
 void HeadlessHost::RetraceBegan() {
   ++retraces_;

@@ -82,8 +82,15 @@ class HeadlessHost : public Host {
   // What the run did, for tests.
   std::uint64_t Retraces() const { return retraces_; }
   const std::vector<std::uint8_t>& ModesSet() const { return modesSet_; }
+  // The text console as it was when the program last switched to the 320 by 200 mode (the
+  // start-up dialogue, before the farewell text replaces it).
+  const std::optional<TextConsole>& ConsoleBeforeGraphics() const { return consoleBeforeGraphics_; }
   // The virtual time the program spent waiting (delays and retrace waits), in ticks.
   Ticks TicksWaited() const { return ticksWaited_; }
+
+  // When set: once the script has no step left, a run that goes on for this long after its last
+  // step (the menu ticking, say, with nobody at the keys) ends as one waiting for a key.
+  std::optional<Ticks> idleLimit;
 
   // Called at each retrace, right after it began; tests hook in to look at the screen and DAC.
   std::function<void(Ticks)> onRetrace;
@@ -108,6 +115,7 @@ class HeadlessHost : public Host {
   Ticks ticksWaited_ = 0;
   std::uint64_t retraces_ = 0;
   std::vector<std::uint8_t> modesSet_;
+  std::optional<TextConsole> consoleBeforeGraphics_;
   HeadlessAudio audio_{[this] { return now_; }};
   bool audioAvailable_ = true;
 };

@@ -43,6 +43,7 @@ AudioOutput* DesktopHost::Audio() {
   if (!audioOpened_) {
     audioOpened_ = true;
     audio_ = SdlAudio::Open();
+    audioMissing_ = audio_ == nullptr;
   }
   return audio_.get();
 }
@@ -52,6 +53,11 @@ void DesktopHost::Shutdown() {
   window_.reset();
   FlushConsole();
   terminal_.Restore();
+  // Said once the terminal is itself again, so the line does not break the drawn console.
+  if (audioMissing_) {
+    audioMissing_ = false;
+    std::cerr << "tipsnake: no sound output was found, so the sound card played unheard" << std::endl;
+  }
 }
 
 Ticks DesktopHost::Now() {

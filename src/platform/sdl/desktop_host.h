@@ -75,6 +75,7 @@ class DesktopHost : public Host {
   Options options_;
   std::unique_ptr<SdlAudio> audio_;
   bool audioOpened_ = false;
+  bool audioMissing_ = false;  // the card asked for speakers and none could be opened
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   TerminalDevice terminal_;
   TerminalRenderer renderer_;

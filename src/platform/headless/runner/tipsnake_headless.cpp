@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kExitScriptEnded = 124;
+// The menu and a game poll the keyboard without waiting for it: with the script's steps all
+// done, a run that goes on this long (virtual milliseconds) ends as one waiting for a key.
+constexpr double kIdleAfterScriptMs = 60000;
 constexpr int kExitUsage = 125;
 
 void Usage() {
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
 
   tipsnake::HeadlessHost host(*script);
   host.outputFolder = output;
+  host.idleLimit = tipsnake::MillisecondsToTicks(kIdleAfterScriptMs);
   tipsnake::Pc pc(host, folder);
   int exitCode = 0;
   try {
