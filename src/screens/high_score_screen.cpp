@@ -1,7 +1,58 @@
 #include "screens/high_score_screen.h"
 
+#include "graphics/palettes.h"
+#include "graphics/picture_archive.h"
+#include "graphics/small_font.h"
+#include "graphics/vga_primitives.h"
+#include "platform/services.h"
+#include "scores/high_scores.h"
+
 namespace tipsnake {
 
-void ShowHighScoreScreen(Program& program) { (void)program; }
+namespace {
+
+constexpr std::uint16_t kHighScorePicture = 3;
+constexpr std::uint8_t kHighlightColour = 10, kRowColour = 254;
+constexpr std::int16_t kNameX = 130, kPromilleX = 170, kFirstRowY = 40, kRowHeight = 10;
+
+}  // namespace
+
+void ShowHighScoreScreen(Program& program) {
+  Pc& pc = program.pc;
+  Graphics& graphics = program.graphics;
+  PictureBuffers& pictures = graphics.pictures;
+  AllocWorkPicture(pc, pictures);
+  SelectPicture(pictures, kHighScorePicture);
+  LoadPicturePalette(pc, pictures, kPictureArchiveName);
+  SetPaletteEntry(pc, 255, 63, 63, 63);
+  LoadPicturePixels(pc, pictures, kPictureArchiveName);
+  SetPaletteEntry(pc, kHighlightColour, 63, 0, 63);
+  SetPaletteEntry(pc, kRowColour, 10, 15, 63);
+  SetPaletteEntry(pc, 253, 20, 23, 26);
+
+  SavePaletteA(pc, graphics.palettes);
+  BlankPalette(pc);
+  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
+  FreeWorkPicture(pc, pictures);
+
+  ReadHighScores(pc, program.highScores);
+  SmallTextPen& pen = graphics.smallPen;
+  for (int i = 1; i <= kHighScoreRows; ++i) {
+    const auto y = static_cast<std::int16_t>(kFirstRowY + kRowHeight * i);
+    const std::uint8_t colour = i == program.LastRank ? kHighlightColour : kRowColour;
+    SetSmallTextPos(pen, kNameX, y);
+    SetSmallTextColor(pen, colour);
+    DrawSmallText(pc, pen, program.highScores[i].name);
+    SetSmallTextPos(pen, kPromilleX, y);
+    SetSmallTextColor(pen, colour);
+    DrawSmallText(pc, pen, FormatFixed(program.highScores[i].promille, 6, 2));
+  }
+
+  FadeInToA(pc, graphics.palettes, 1);
+  // Not flushed first: a key already waiting ends the screen at once.
+  GetKey(pc);
+  FadeToBlack(pc, 1);
+  ClearScreen(pc);
+}
 
 }  // namespace tipsnake
