@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <deque>
+#include <optional>
+
+#include "platform/headless/headless_host.h"
+#include "platform/headless/indexed_png.h"
+#include "scores/high_scores.h"
+#include "support/headless_run.h"
+#include "support/temp_folder.h"
+#include "tools/our_data_set.h"
+
+namespace tipsnake {
+namespace {
+
+using testing::TempFolder;
+
+constexpr Keystroke kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77}, kEnter{13, 0x1C}, kEscape{27, 1};
+
+bool DacIs(const DacEntry& e, std::uint8_t r, std::uint8_t g, std::uint8_t b) { return e == DacEntry{r, g, b}; }
+
+// The menu shows: one of its entry colours 60..63 white, the other three grey.
+bool MenuShown(const DacPalette& dac) {
+  int white = 0, grey = 0;
+  for (int i = 60; i <= 63; ++i) {
+    white += DacIs(dac[i], 63, 63, 63);
+    grey += DacIs(dac[i], 43, 43, 43);
+  }
+  return white == 1 && grey == 3;
+}
+
+// The name entry runs: the result screen's text colour and its last banner colour lit.
+bool NameEntryShown(const DacPalette& dac) { return DacIs(dac[255], 60, 30, 63) && DacIs(dac[68], 63, 63, 63); }
+
+// A player at the keys of the whole program. Waits for a key get the next of `waitKeys`; the
+// menu and the name entry, which poll, get the next of their own lists, one key a tick; in a
+// game, the pilot steers the snake to the first item and then lets it run into the wall.
+class Player : public HeadlessHost {
+ public:
+  Player(std::deque<Keystroke> waits, std::deque<Keystroke> menu, std::deque<Keystroke> name)
+      : HeadlessHost(HeadlessScript{}.Type(900, "2")), waitKeys(std::move(waits)), menuKeys(std::move(menu)),
+        nameKeys(std::move(name)) {
+    idleLimit = MillisecondsToTicks(600000);  // a menu left alone ends the run
+    onRetrace = [this](Ticks) {
+      Pilot();
+      FeedPollingScreens();
+    };
+  }
+  void Attach(Pc& pc) override {
+    HeadlessHost::Attach(pc);
+    machine_ = &pc;
+  }
+  void WaitForKeystroke() override {
+    HeadlessHost::PollInput();
+    if (!machine_->keyboard().Empty()) return;
+    if (waitKeys.empty()) return HeadlessHost::WaitForKeystroke();  // nothing left: the run ends
+    machine_->keyboard().Push(waitKeys.front());
+    waitKeys.pop_front();
+  }
+
+  std::deque<Keystroke> waitKeys, menuKeys, nameKeys;
+  int itemsEaten = 0;
+  int ticksPiloted = 0;
+
+ private:
+  // The menu and the name entry wait for a retrace in every tick or frame and read the keys
+  // after it; a key pressed at the retrace is taken by the next tick (not lost in a flush).
+  void FeedPollingScreens() {
+    if (!machine_->keyboard().Empty()) return;
+    const DacPalette& dac = machine_->vga().Dac();
+    std::deque<Keystroke>* keys = MenuShown(dac) ? &menuKeys : NameEntryShown(dac) ? &nameKeys : nullptr;
+    if (keys && !keys->empty()) {
+      machine_->keyboard().Push(keys->front());
+      keys->pop_front();
+    }
+  }
+
+  // At each retrace of a game: the head is the one new pixel of the snake's colours; the item
+  // is where the screen shows item colours the playfield does not have.
+  void Pilot() {
+    const auto screen = machine_->DisplayWindow();
+    const kit::Picture& field = testing::OurDataSet().pictures[2];
+    int same = 0;
+    for (std::size_t i = 0; i < 64000; i += 97) same += screen[i] == field.pixels[i];
+    const bool inGame = same > 600;  // of 660 samples
+
+    if (!inGame) {
+      previous_.clear();
+      return;
+    }
+    std::optional<std::pair<int, int>> head;
+    std::vector<std::pair<int, int>> itemPixels;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * 320 + x);
+        const std::uint8_t c = screen[i];
+        if (!previous_.empty() && c >= 199 && c <= 219 && previous_[i] != c && (previous_[i] < 199 || previous_[i] > 219)) {
+          head = {x, y};
+        }
+        // Items lie above the readout, whose digits are drawn in an item colour too.
+        if (((c >= 1 && c <= 31) || c == 94) && c != field.pixels[i] && y < 180) itemPixels.emplace_back(x, y);
+      }
+    }
+    previous_.assign(screen.begin(), screen.begin() + 64000);
+    if (head) head_ = head;
+    const bool itemOnField = !itemPixels.empty();
+    if (itemWasOnField_ && !itemOnField) ++itemsEaten;
+    itemWasOnField_ = itemOnField;
+    if (itemsEaten > 0 || !head_ || !itemOnField) return;
+    ++ticksPiloted;
+    // Towards the item's nearest pixel: the head eats it on touching any of them.
+    auto distance = [&](const std::pair<int, int>& p) {
+      return std::abs(p.first - head_->first) + std::abs(p.second - head_->second);
+    };
+    const auto item = std::min_element(itemPixels.begin(), itemPixels.end(),
+                                       [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    const int dx = item->first - head_->first, dy = item->second - head_->second;
+    Keystroke want = direction_;
+    if (dx != 0 && (direction_.scanCode == 72 || direction_.scanCode == 80 || dy == 0)) {
+      want = dx > 0 ? kRight : kLeft;
+    } else if (dy != 0 && (direction_.scanCode == 75 || direction_.scanCode == 77 || dx == 0)) {
+      want = dy > 0 ? kDown : kUp;
+    }
+    // A turn to the opposite side is refused by the game: go across first.
+    const bool reverse = (want.scanCode == 72 && direction_.scanCode == 80) ||
+                         (want.scanCode == 80 && direction_.scanCode == 72) ||
+                         (want.scanCode == 75 && direction_.scanCode == 77) ||
+                         (want.scanCode == 77 && direction_.scanCode == 75);
+    if (reverse) want = direction_.scanCode == 72 || direction_.scanCode == 80 ? kRight : kDown;
+    if (want.scanCode != direction_.scanCode) {
+      machine_->keyboard().Push(want);
+      direction_ = want;
+    }
+  }
+
+  Pc* machine_ = nullptr;
+  std::vector<std::uint8_t> previous_;
+  std::optional<std::pair<int, int>> head_;
+  bool itemWasOnField_ = false;
+  Keystroke direction_ = kUp;
+};
+
+// From the banner to the farewell on the data set we ship, as a player goes through it: a game
+// that eats an item and takes the first row with a name, the hall of fame showing it, the
+// options toggled there and back, the info page, the exit screen.
+TEST(WholeProgram, FromTheBannerToTheFarewellOnOurData) {
+  TempFolder folder;
+  kit::BuildCommand(folder.path());
+  HighScoreTable lowTable;
+  for (int row = 1; row <= kHighScoreRows; ++row) lowTable[row] = {0.0, "Nimbo"};
+  folder.Write(kHighScoreFile, HighScoreFileText(lowTable));
+
+  Player player(
+      // title, start of the game (steering up), high scores, options (Hard to Easy and back,
+      // Escape), info, exit picture
+      {kEnter, kUp, kEnter, kEnter, kEnter, kEscape, kEnter, kEnter},
+      // Play; then Options; then down to Info; then Escape
+      {kEnter, kDown, kEnter, kDown, kEnter, kEscape},
+      {{'a', 0x1E}, {'N', 0x31}, {'n', 0x31}, {'A', 0x1E}, kEnter});
+  Pc pc(player, folder.path());
+  int exitCode = -1;
+  try {
+    exitCode = RunTipsnake(pc, {});
+  } catch (const ScriptEnded& e) {
+    FAIL() << player.waitKeys.size() << "/" << player.menuKeys.size() << "/" << player.nameKeys.size() << " eaten " << player.itemsEaten << " piloted " << player.ticksPiloted << " the run stopped waiting for " << e.waitingFor << " at " << TicksToMilliseconds(e.at) << " ms";
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(player.itemsEaten, 1);
+  EXPECT_GT(player.ticksPiloted, 10) << "the snake was steered";
+  EXPECT_TRUE(player.waitKeys.empty() && player.menuKeys.empty() && player.nameKeys.empty());
+
+  HighScoreTable table;
+  HeadlessHost reader;
+  Pc readerPc(reader, folder.path());
+  ReadHighScores(readerPc, table);
+  EXPECT_EQ(table[1].name, "aNnA    ") << "stored as typed, trailing spaces included";
+  EXPECT_GE(table[1].promille, 0.2);
+  EXPECT_EQ(table[2], (HighScoreRow{0.0, "Nimbo"}));
+
+  const auto& transfers = player.SoundRecording().Transfers();
+  ASSERT_GE(transfers.size(), 2u) << "the item's sound and the game-over effect";
+  EXPECT_EQ(transfers.back().samples.size(), 12238u) << "the game-over effect";
+  EXPECT_EQ(pc.console().RowText(4), "");
+  EXPECT_EQ(pc.console().Cell(1, 1).attribute, 0x0F);
+  EXPECT_EQ(pc.heap().BlocksInUse(), 0u);
+}
+
+TEST(WholeProgram, TheSameKeysGiveTheSameRun) {
+  TempFolder folder;
+  kit::BuildCommand(folder.path());
+  std::vector<std::uint8_t> lastScreens[2];
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    HighScoreTable lowTable;
+    for (int row = 1; row <= kHighScoreRows; ++row) lowTable[row] = {0.0, "Nimbo"};
+    folder.Write(kHighScoreFile, HighScoreFileText(lowTable));
+    Player player({kEnter, kUp, kEnter, kEnter}, {kEnter, kEscape}, {{'Z', 0x2C}, kEnter});
+    Pc pc(player, folder.path());
+    std::uint64_t hash = 1469598103934665603ull;
+    player.onRetrace = [&, pilot = player.onRetrace](Ticks t) {
+      pilot(t);
+      for (std::uint8_t b : pc.DisplayWindow().first(64000)) hash = (hash ^ b) * 1099511628211ull;
+    };
+    EXPECT_EQ(RunTipsnake(pc, {}), 0);
+    lastScreens[run].assign(reinterpret_cast<std::uint8_t*>(&hash), reinterpret_cast<std::uint8_t*>(&hash) + 8);
+    files[run] = folder.Read(kHighScoreFile);
+  }
+  EXPECT_EQ(lastScreens[0], lastScreens[1]) << "every frame of both runs alike";
+  EXPECT_EQ(files[0], files[1]);
+}
+
+}  // namespace
+}  // namespace tipsnake
