@@ -21,6 +21,9 @@ struct GameState {
   std::uint8_t TrailColor = 199;
   std::uint8_t Dead = 0;
   std::uint8_t ItemPresent = 0;
+  // 1 while the last search found no free place: the field holds no item, so an item colour
+  // under the head (the readout's digits, say) has nothing to be eaten.
+  std::uint8_t NoPlaceFound = 0;
   std::uint8_t ItemKind = 0;
   std::uint16_t ItemX = 0, ItemY = 0;
   // Growth-giving items still to come that will not lengthen the snake.

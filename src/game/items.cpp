@@ -57,15 +57,22 @@ int ItemKindOfRandom(std::uint32_t r) {
 
 void PlaceItem(Program& program) {
   GameState& g = program.game;
+  std::uint16_t x = 0, y = 0;
   for (int attempt = 0;; ++attempt) {
     if (attempt == kItemPlaceAttempts) {
-      g.ItemPresent = 0;  // no room this tick; the next tick looks again
+      // No room this tick; the next tick looks again. ItemX and ItemY keep the last item's
+      // place: a refused place holds deadly pixels (the snake, mostly) and is no item's.
+      g.ItemPresent = 0;
+      g.NoPlaceFound = 1;
       return;
     }
-    g.ItemX = RandomAbove30(program, 275);
-    g.ItemY = RandomAbove30(program, 155);
-    if (PlaceIsFree(program, g.ItemX, g.ItemY)) break;
+    x = RandomAbove30(program, 275);
+    y = RandomAbove30(program, 155);
+    if (PlaceIsFree(program, x, y)) break;
   }
+  g.NoPlaceFound = 0;
+  g.ItemX = x;
+  g.ItemY = y;
   const std::uint32_t n = program.settings.Difficulty == GameSettings::kHard && g.Promille > 1.0 ? 720 : 670;
   const int kind = ItemKindOfRandom(RandomBelow(program.pc, n));
   DrawItemSprite(program.pc, program.graphics.sprites, program.graphics.pictures, kind, g.ItemX, g.ItemY, 1);
@@ -74,6 +81,7 @@ void PlaceItem(Program& program) {
 
 void EatItem(Program& program) {
   GameState& g = program.game;
+  if (g.NoPlaceFound) return;  // the last item's place is no item's any more
   PlayItemSound(program.pc, program.soundBlaster, program.soundBank, program.settings, g.ItemKind);
   g.ItemPresent = 0;
   DrawItemSprite(program.pc, program.graphics.sprites, program.graphics.pictures, g.ItemKind, g.ItemX, g.ItemY, 2);
