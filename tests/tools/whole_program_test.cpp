@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 #include "platform/headless/headless_host.h"
@@ -56,11 +57,15 @@ class Player : public HeadlessHost {
     HeadlessHost::PollInput();
     if (!machine_->keyboard().Empty()) return;
     if (waitKeys.empty()) return HeadlessHost::WaitForKeystroke();  // nothing left: the run ends
+    screensAtWaits.push_back(ScreenAsShown());
     machine_->keyboard().Push(waitKeys.front());
     waitKeys.pop_front();
   }
 
   std::deque<Keystroke> waitKeys, menuKeys, nameKeys;
+  // The screen each time the program waited for a key, and once the whole name was typed.
+  std::vector<IndexedImage> screensAtWaits;
+  IndexedImage nameEntered;
   int itemsEaten = 0;
   int ticksPiloted = 0;
 
@@ -74,6 +79,7 @@ class Player : public HeadlessHost {
     if (keys && !keys->empty()) {
       machine_->keyboard().Push(keys->front());
       keys->pop_front();
+      if (keys == &nameKeys && keys->empty()) nameEntered = ScreenAsShown();
     }
   }
 
@@ -142,6 +148,23 @@ class Player : public HeadlessHost {
   Keystroke direction_ = kUp;
 };
 
+// Compares a screen with its golden picture in tests/tools/golden/; with TIPSNAKE_REWRITE_GOLDEN
+// set, writes it there instead (look at the pictures before committing them).
+void ExpectGolden(const IndexedImage& screen, const std::string& name) {
+  const char* source = std::getenv("TIPSNAKE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::filesystem::path path = std::filesystem::path(source) / "tests" / "tools" / "golden" / (name + ".png");
+  if (std::getenv("TIPSNAKE_REWRITE_GOLDEN")) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(WriteIndexedPng(path, screen)) << path;
+    return;
+  }
+  const std::optional<IndexedImage> golden = ReadIndexedPng(path);
+  ASSERT_TRUE(golden) << path << " is missing: run with TIPSNAKE_REWRITE_GOLDEN=1 to write it";
+  EXPECT_TRUE(golden->pixels == screen.pixels && golden->palette == screen.palette)
+      << name << " differs from " << path << " (TIPSNAKE_REWRITE_GOLDEN=1 rewrites it)";
+}
+
 // From the banner to the farewell on the data set we ship, as a player goes through it: a game
 // that eats an item and takes the first row with a name, the hall of fame showing it, the
 // options toggled there and back, the info page, the exit screen.
@@ -185,6 +208,14 @@ TEST(WholeProgram, FromTheBannerToTheFarewellOnOurData) {
   EXPECT_EQ(pc.console().RowText(4), "");
   EXPECT_EQ(pc.console().Cell(1, 1).attribute, 0x0F);
   EXPECT_EQ(pc.heap().BlocksInUse(), 0u);
+
+  // The waits: title, start of the game, hall of fame, options three times, info, exit picture.
+  ASSERT_EQ(player.screensAtWaits.size(), 8u);
+  ExpectGolden(player.screensAtWaits[1], "game_waiting_for_a_key");
+  ExpectGolden(player.nameEntered, "result_name_typed");
+  ExpectGolden(player.screensAtWaits[2], "hall_of_fame_new_row");
+  ExpectGolden(player.screensAtWaits[4], "options_easy");
+  ExpectGolden(player.screensAtWaits[7], "exit_picture");
 }
 
 TEST(WholeProgram, TheSameKeysGiveTheSameRun) {

@@ -120,7 +120,7 @@ void HeadlessHost::RetraceBegan() {
   if (onRetrace) onRetrace(now_);
 }
 
-void HeadlessHost::WriteSnapshot(const std::string& file) {
+IndexedImage HeadlessHost::ScreenAsShown() const {
   IndexedImage image;
   image.width = 320;
   image.height = 200;
@@ -129,9 +129,13 @@ void HeadlessHost::WriteSnapshot(const std::string& file) {
   for (const DacEntry& e : pc_->vga().Dac()) {
     image.palette.push_back({DacToEightBit(e.red), DacToEightBit(e.green), DacToEightBit(e.blue)});
   }
+  return image;
+}
+
+void HeadlessHost::WriteSnapshot(const std::string& file) {
   const std::filesystem::path path = outputFolder / file;
   std::string error;
-  if (WriteIndexedPng(path, image, &error)) {
+  if (WriteIndexedPng(path, ScreenAsShown(), &error)) {
     written.push_back(path);
   } else {
     outputErrors.push_back(error);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_script.h"
+#include "platform/headless/indexed_png.h"
 #include "platform/host.h"
 #include "platform/text_console.h"
 
@@ -78,6 +79,9 @@ class HeadlessHost : public Host {
   // first talks to the card) no sound card answers.
   HeadlessAudio& SoundRecording() { return audio_; }
   void SetAudioAvailable(bool available) { audioAvailable_ = available; }
+
+  // The screen as the DAC shows it now: its 64000 pixels and the palette at 8 bits.
+  IndexedImage ScreenAsShown() const;
 
   // What the run did, for tests.
   std::uint64_t Retraces() const { return retraces_; }
