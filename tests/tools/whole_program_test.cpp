@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <random>
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/indexed_png.h"
@@ -240,6 +241,37 @@ TEST(WholeProgram, TheSameKeysGiveTheSameRun) {
   }
   EXPECT_EQ(lastScreens[0], lastScreens[1]) << "every frame of both runs alike";
   EXPECT_EQ(files[0], files[1]);
+}
+
+// Keys mashed at random moments, weighted towards the ones the screens react to: every run ends
+// in the exit screen (or waits for more keys), with the heap given back and a high-score file
+// that still reads.
+TEST(WholeProgram, MashedKeysNeverCrashOrHang) {
+  TempFolder folder;
+  kit::BuildCommand(folder.path());
+  // Escape comes last in the list and only late in a run, so that runs get past the menu.
+  const Keystroke keys[] = {kUp, kDown, kLeft, kRight, kUp, kDown, kLeft, kRight, kEnter, kEnter,
+                            {8, 0x0E}, {'a', 0x1E}, {'P', 0x19}, {'h', 0x23}, {'m', 0x32}, {' ', 0x39}, {0, 59}, kEscape};
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    HeadlessScript script;
+    script.Type(900, seed % 2 ? "2" : "0");
+    double at = 1000;
+    for (int k = 0; k < 1500; ++k) {
+      at += std::uniform_real_distribution<double>(1, 300)(random);
+      script.Key(at, keys[random() % (std::size(keys) - (k < 1200 ? 1 : 0))]);
+    }
+    testing::HeadlessRun run(folder.path(), script);
+    const std::optional<int> exitCode = run.Run();
+    if (exitCode) {
+      EXPECT_EQ(*exitCode, 0) << "seed " << seed;
+      EXPECT_EQ(run.pc.heap().BlocksInUse(), 0u) << "seed " << seed;
+    }
+    HighScoreTable table;
+    HeadlessHost reader;
+    Pc readerPc(reader, folder.path());
+    EXPECT_NO_THROW(ReadHighScores(readerPc, table)) << "seed " << seed;
+  }
 }
 
 }  // namespace
