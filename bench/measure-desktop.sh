@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # measure-desktop.sh: the desktop backend's figures, each printed with what produced it.
 #   bench/measure-desktop.sh [BUILD_DIR]   (default: build/default; build it first)
-# Needs Xvfb; the CPU figures use /work/shared/bench/cpu-side-by-side (or $CPU_SIDE_BY_SIDE),
-# which installs DOSBox from Debian when it is missing.
+# Needs Xvfb and xdotool; the CPU figures use /work/shared/bench/cpu-side-by-side (or
+# $CPU_SIDE_BY_SIDE), which installs DOSBox from Debian when it is missing. The game's own screens
+# run on the data set the build writes into BUILD_DIR/game.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
 side_by_side=${CPU_SIDE_BY_SIDE:-/work/shared/bench/cpu-side-by-side}
 bench=$build/bin
 game=$build/bin/tipsnake
+game_data=$build/game
 
 display=":$((100 + RANDOM % 50))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -35,3 +37,15 @@ for size in "960 720" "1280 960"; do
   DISPLAY=$display "$bench/tipsnake-bench-present-window" surface $size 1000
   DISPLAY=$display "$bench/tipsnake-bench-present-window" texture $size 300
 done
+
+echo "== (e) CPU of the real menu and of a real game in the window, next to DOSBox"
+printf '0\n' >"$data/no-sound.txt"  # the answer to the sound card's question
+"$side_by_side" --seconds 20 --wait 8 --keys space -- sh -c "cd '$game_data' && exec '$game' <'$data/no-sound.txt'"
+"$side_by_side" --seconds 20 -- sh -c "cd '$game_data' && exec '$bench/tipsnake-bench-loop' --game"
+
+echo "== (f) key to screen in a real game, 200 turns"
+(cd "$game_data" && DISPLAY=$display "$bench/tipsnake-bench-key-to-screen" --turns 200)
+
+echo "== (g) one line or one frame per retrace: the exit screen's wipe, the result screen's orbit"
+(cd "$game_data" && DISPLAY=$display "$bench/tipsnake-bench-pacing" --exit | grep '^exit')
+(cd "$game_data" && DISPLAY=$display "$bench/tipsnake-bench-pacing" --result 10 | grep '^result')

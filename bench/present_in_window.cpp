@@ -1,5 +1,6 @@
 // tipsnake-bench-present-window: the cost of one full-frame present in the real window (DAC to
-// pixels, scaling, upload, present), with the palette changed before every frame.
+// pixels, scaling, upload, present), with every palette entry changed before every frame, so the
+// whole picture is drawn again (the surface path redraws only rows whose colours changed).
 //   tipsnake-bench-present-window texture|surface [WIDTH HEIGHT] [FRAMES]
 // Prints the wall time per present and the processor time per present (all threads of the
 // process, which counts a software OpenGL's worker threads too).
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   const double cpuStart = ProcessorSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < frames; ++f) {
-    dac[15] = tipsnake::DacEntry{static_cast<std::uint8_t>(f & 63), 20, static_cast<std::uint8_t>(63 - (f & 63))};
+    for (tipsnake::DacEntry& entry : dac) entry.blue = static_cast<std::uint8_t>((entry.blue + 1) & 63);
     const auto t0 = std::chrono::steady_clock::now();
     window->Present(picture.data(), dac);
     wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

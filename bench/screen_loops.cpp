@@ -1,18 +1,24 @@
 // tipsnake-bench-loop: screen loops of the kinds the game runs, in the real window, for measuring
-// CPU use (bench/cpu-of-loops.sh runs them beside DOSBox).
+// CPU use (bench/measure-desktop.sh runs them beside DOSBox).
 //   --palette  one palette entry changed every frame, WaitRetrace between frames
 //   --menu     the main menu's tick: entries 166..254 rotated, DelayMs(15), WaitRetrace
 //   --still    a finished picture that waits for a key (GetKey)
 //   --keys     prints the code of every key read (GetKey) until Escape, for trying the keyboard
-// It runs until the window is closed, a key ends --still, or it is killed.
+//   --game     a real game on the data files of the current folder (SetUpGame, then RunGameTick
+//              for ever), steered round a 150 by 100 course by arrows put into the keyboard
+//              buffer; Easy, no sound, eating never lengthens the snake
+// It runs until the window is closed, a key ends --still, or it is killed; --game also ends,
+// with exit code 1, if the snake dies.
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/vga_primitives.h"
+#include "platform/keyboard_buffer.h"
 #include "platform/pc.h"
 #include "platform/run_time_error.h"
 #include "platform/sdl/desktop_host.h"
 #include "platform/services.h"
+#include "snake_course.h"
 
 namespace {
 
@@ -27,6 +33,61 @@ void DrawTestPicture(tipsnake::Pc& pc) {
   tipsnake::DrawLine(target, 319, 0, 0, 199, 15);
 }
 
+// Ends only when the snake dies (or by ProgramEnd).
+int RunGameOnCourse(tipsnake::DesktopHost& host, tipsnake::Pc& pc) {
+  tipsnake::Program program(pc);
+  tipsnake::bench::PrepareGame(program);
+  const tipsnake::bench::Course course;
+  // The game waits for a key once the playfield is shown; the frame that shows it brings one.
+  bool waitingForStart = true;
+  host.SetObservers({{}, [&](auto) {
+                       if (waitingForStart && pc.keyboard().Empty()) pc.keyboard().Push({0, tipsnake::scan::kUp});
+                     }});
+  tipsnake::SetUpGame(program);
+  waitingForStart = false;
+  host.SetObservers({});
+  for (std::uint64_t tick = 1;; ++tick) {
+    tipsnake::bench::KeepTrailShort(program.game);
+    if (const std::uint8_t turn = tipsnake::bench::TurnDue(program.game, course)) pc.keyboard().Push({0, turn});
+    if (tipsnake::RunGameTick(program)) {
+      std::printf("the snake died at (%d, %d) after %llu ticks\n", program.game.HeadX, program.game.HeadY,
+                  static_cast<unsigned long long>(tick));
+      return 1;
+    }
+  }
+}
+
+// The loops over the test picture; they end only by a key (--still, --keys) or ProgramEnd.
+void RunPictureLoop(tipsnake::Pc& pc, const char* mode) {
+  tipsnake::SetVideoMode(pc, 0x13);
+  DrawTestPicture(pc);
+  if (std::strcmp(mode, "--still") == 0) {
+    tipsnake::GetKey(pc);
+  } else if (std::strcmp(mode, "--keys") == 0) {
+    for (std::uint8_t key = 0; key != 27;) {
+      key = tipsnake::GetKey(pc);
+      std::printf("%d\n", key);
+      std::fflush(stdout);
+    }
+  } else if (std::strcmp(mode, "--menu") == 0) {
+    for (;;) {
+      const tipsnake::Rgb first = tipsnake::GetPaletteEntry(pc, 166);
+      for (int i = 166; i < 254; ++i) {
+        const tipsnake::Rgb next = tipsnake::GetPaletteEntry(pc, static_cast<std::uint8_t>(i + 1));
+        tipsnake::SetPaletteEntry(pc, static_cast<std::uint8_t>(i), next.red, next.green, next.blue);
+      }
+      tipsnake::SetPaletteEntry(pc, 254, first.red, first.green, first.blue);
+      tipsnake::DelayMs(pc, 15);
+      tipsnake::WaitRetrace(pc);
+    }
+  } else {
+    for (std::uint8_t level = 0;; level = static_cast<std::uint8_t>((level + 1) & 63)) {
+      tipsnake::SetPaletteEntry(pc, 15, level, static_cast<std::uint8_t>(63 - level), 32);
+      tipsnake::WaitRetrace(pc);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,32 +96,10 @@ int main(int argc, char** argv) {
   tipsnake::Pc pc(host, ".");
   int exitCode = 0;
   try {
-    tipsnake::SetVideoMode(pc, 0x13);
-    DrawTestPicture(pc);
-    if (std::strcmp(mode, "--still") == 0) {
-      tipsnake::GetKey(pc);
-    } else if (std::strcmp(mode, "--keys") == 0) {
-      for (std::uint8_t key = 0; key != 27;) {
-        key = tipsnake::GetKey(pc);
-        std::printf("%d\n", key);
-        std::fflush(stdout);
-      }
-    } else if (std::strcmp(mode, "--menu") == 0) {
-      for (;;) {
-        const tipsnake::Rgb first = tipsnake::GetPaletteEntry(pc, 166);
-        for (int i = 166; i < 254; ++i) {
-          const tipsnake::Rgb next = tipsnake::GetPaletteEntry(pc, static_cast<std::uint8_t>(i + 1));
-          tipsnake::SetPaletteEntry(pc, static_cast<std::uint8_t>(i), next.red, next.green, next.blue);
-        }
-        tipsnake::SetPaletteEntry(pc, 254, first.red, first.green, first.blue);
-        tipsnake::DelayMs(pc, 15);
-        tipsnake::WaitRetrace(pc);
-      }
+    if (std::strcmp(mode, "--game") == 0) {
+      exitCode = RunGameOnCourse(host, pc);
     } else {
-      for (std::uint8_t level = 0;; level = static_cast<std::uint8_t>((level + 1) & 63)) {
-        tipsnake::SetPaletteEntry(pc, 15, level, static_cast<std::uint8_t>(63 - level), 32);
-        tipsnake::WaitRetrace(pc);
-      }
+      RunPictureLoop(pc, mode);
     }
   } catch (const tipsnake::ProgramEnd& end) {
     exitCode = end.exitCode;

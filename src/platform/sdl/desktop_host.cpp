@@ -228,6 +228,7 @@ void DesktopHost::ShowFrame() {
   shownValid_ = true;
   window_->Present(shown_.data(), pc_->vga().Dac());
   ++framesPresented_;
+  if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
 }
 
 void DesktopHost::ShowFrameIfChanged() {
@@ -236,6 +237,11 @@ void DesktopHost::ShowFrameIfChanged() {
 
 void DesktopHost::PushKey(Keystroke key) {
   pc_->keyboard().Push(key);  // a full buffer drops the key, as the BIOS does (with a beep)
+}
+
+void DesktopHost::PushWindowKey(Keystroke key) {
+  PushKey(key);
+  if (observers_.keyQueued) observers_.keyQueued(std::chrono::steady_clock::now(), key);
 }
 
 void DesktopHost::PumpWindowEvents() {
@@ -280,7 +286,7 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
       scanCodeOfPress_ = PcScanCodeOf(key.scancode);
       textOfPressTaken_ = false;
       if (auto keystroke = KeystrokeOfKeyPress(key.scancode, key.sym, key.mod)) {
-        PushKey(*keystroke);
+        PushWindowKey(*keystroke);
         typematic_.Bind(*keystroke);
         textOfPressTaken_ = true;
       }
@@ -291,7 +297,7 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
       if (textOfPressTaken_) break;
       for (std::uint8_t c : PcCharactersOfText(event.text.text)) {
         const Keystroke keystroke{c, scanCodeOfPress_ != 0 ? scanCodeOfPress_ : ScanCodeOfCharacter(c)};
-        PushKey(keystroke);
+        PushWindowKey(keystroke);
         typematic_.Bind(keystroke);
       }
       break;

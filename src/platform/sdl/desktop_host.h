@@ -2,9 +2,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
@@ -58,11 +60,21 @@ class DesktopHost : public Host {
   std::uint64_t FramesPresented() const { return framesPresented_; }
   const SdlWindow* Window() const { return window_.get(); }
 
+  // Watchers for the measuring programs in bench/ (the game sets none), called with the
+  // monotonic time of the moment: a key press from the window has just gone into the keyboard
+  // buffer; a frame has just been presented in the window.
+  struct Observers {
+    std::function<void(std::chrono::steady_clock::time_point, Keystroke)> keyQueued;
+    std::function<void(std::chrono::steady_clock::time_point)> framePresented;
+  };
+  void SetObservers(Observers observers) { observers_ = std::move(observers); }
+
  private:
   void FlushConsole();
   void PumpWindowEvents();
   void HandleEvent(const SDL_Event& event);
   void PushKey(Keystroke key);
+  void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
   bool FrameChanged() const;
   void ShowFrame();
   void ShowFrameIfChanged();
@@ -91,6 +103,7 @@ class DesktopHost : public Host {
   std::uint64_t shownDacGeneration_ = 0;
   bool shownValid_ = false;
   std::uint64_t framesPresented_ = 0;
+  Observers observers_;
 };
 
 }  // namespace tipsnake

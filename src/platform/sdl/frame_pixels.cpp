@@ -78,6 +78,12 @@ void BlendRows(const std::uint32_t* upperRow, const std::uint32_t* lowerRow, std
 
 void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
                      const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows) {
+  DrawSharpScaledRows(picture, palette, across, down, out, pitch, rows, 0, down.first.size());
+}
+
+void DrawSharpScaledRows(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
+                         std::size_t firstRow, std::size_t endRow) {
   const std::size_t width = across.first.size();
   rows.resize(2 * width);
   // The two source rows scaled across most recently, each in one half of `rows`.
@@ -92,7 +98,7 @@ void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, co
     ScaleRowAcross(picture + static_cast<std::size_t>(sourceRow) * kPictureWidth, palette, across, target);
     return target;
   };
-  for (std::size_t y = 0; y < down.first.size(); ++y) {
+  for (std::size_t y = firstRow; y < std::min(endRow, down.first.size()); ++y) {
     const int s = down.first[y];
     const std::uint16_t w = down.weight[y];
     std::uint32_t* target = out + y * pitch;

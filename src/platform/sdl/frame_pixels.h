@@ -31,5 +31,9 @@ void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreS
 // `rows` is working space kept between frames.
 void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
                      const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows);
+// The same for destination rows firstRow..endRow - 1 only (`out` is still row 0).
+void DrawSharpScaledRows(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
+                         std::size_t firstRow, std::size_t endRow);
 
 }  // namespace tipsnake

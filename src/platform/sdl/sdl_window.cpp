@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,15 @@ bool NameSaysSoftware(const char* name) {
     if (std::strstr(name, word)) return true;
   }
   return false;
+}
+
+constexpr std::size_t kPictureBytes = static_cast<std::size_t>(kPictureWidth) * kPictureHeight;
+
+// Which of the 256 colours one picture row uses, as a 256-bit set.
+std::array<std::uint64_t, 4> ColoursOfRow(const std::uint8_t* row) {
+  std::array<std::uint64_t, 4> used{};
+  for (int x = 0; x < kPictureWidth; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
+  return used;
 }
 
 }  // namespace
@@ -186,28 +196,87 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
     across_ = SharpScaleTaps(kPictureWidth, destination_.width, preScale_.x);
     down_ = SharpScaleTaps(kPictureHeight, destination_.height, preScale_.y);
     SDL_FillRect(surface, nullptr, 0);  // the bars
+    shownPicture_.clear();
     layoutValid_ = wholeWindow = true;
   }
   if (destination_.width <= 0 || destination_.height <= 0) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+
+  // The picture rows that look different from what the window shows: a game tick changes a few
+  // pixels and the colours of its trail, so most of the window stays as it is.
+  std::array<bool, kPictureHeight> rowChanged{};
+  if (shownPicture_.empty()) {
+    shownPicture_.assign(picture, picture + kPictureBytes);
+    for (std::size_t y = 0; y < kPictureHeight; ++y) coloursOfRow_[y] = ColoursOfRow(picture + y * kPictureWidth);
+    rowChanged.fill(true);
+  } else {
+    std::array<std::uint64_t, 4> changedColours{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      if (palette[i] != shownPalette_[i]) changedColours[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    for (std::size_t y = 0; y < kPictureHeight; ++y) {
+      const std::uint8_t* source = picture + y * kPictureWidth;
+      std::uint8_t* shown = shownPicture_.data() + y * kPictureWidth;
+      if (std::memcmp(source, shown, kPictureWidth) != 0) {
+        std::memcpy(shown, source, kPictureWidth);
+        coloursOfRow_[y] = ColoursOfRow(source);
+        rowChanged[y] = true;
+      } else {
+        const std::array<std::uint64_t, 4>& used = coloursOfRow_[y];
+        rowChanged[y] = ((used[0] & changedColours[0]) | (used[1] & changedColours[1]) |
+                         (used[2] & changedColours[2]) | (used[3] & changedColours[3])) != 0;
+      }
+    }
+  }
+  shownPalette_ = palette;
+  // The destination rows made from changed picture rows, as up to kMostBands bands; bands less
+  // than kJoinGap rows apart are drawn as one.
+  constexpr int kMostBands = 16, kJoinGap = 8;
+  std::array<SDL_Rect, kMostBands> bands{};
+  int bandCount = 0;
+  for (int y = 0; y < destination_.height; ++y) {
+    const std::size_t s = down_.first[static_cast<std::size_t>(y)];
+    const bool changed = rowChanged[s] || (down_.weight[static_cast<std::size_t>(y)] != 0 && rowChanged[s + 1]);
+    if (!changed) continue;
+    SDL_Rect* last = bandCount > 0 ? &bands[static_cast<std::size_t>(bandCount - 1)] : nullptr;
+    if (last && (y - (last->y + last->h) < kJoinGap || bandCount == kMostBands)) {
+      last->h = y + 1 - last->y;
+    } else {
+      bands[static_cast<std::size_t>(bandCount++)] = SDL_Rect{0, y, destination_.width, 1};
+    }
+  }
+  if (bandCount == 0) return;  // only colours that no pixel shows have changed
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    shownPicture_.clear();  // nothing was drawn: the next frame is drawn whole
+    return;
+  }
   auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(destination_.y) * surface->pitch +
                  static_cast<std::size_t>(destination_.x) * surface->format->BytesPerPixel;
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
-    DrawSharpScaled(picture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
-                    static_cast<std::size_t>(surface->pitch) / 4, rows_);
-  } else {
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  if (!direct) {
     converted_.resize(static_cast<std::size_t>(destination_.width) * static_cast<std::size_t>(destination_.height));
-    DrawSharpScaled(picture, palette, across_, down_, converted_.data(), static_cast<std::size_t>(destination_.width),
-                    rows_);
-    SDL_ConvertPixels(destination_.width, destination_.height, SDL_PIXELFORMAT_RGB888, converted_.data(),
-                      destination_.width * 4, surface->format->format, origin, surface->pitch);
+  }
+  for (int i = 0; i < bandCount; ++i) {
+    SDL_Rect& band = bands[static_cast<std::size_t>(i)];
+    const auto first = static_cast<std::size_t>(band.y), end = static_cast<std::size_t>(band.y + band.h);
+    if (direct) {
+      DrawSharpScaledRows(picture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
+                          static_cast<std::size_t>(surface->pitch) / 4, rows_, first, end);
+    } else {
+      const auto width = static_cast<std::size_t>(destination_.width);
+      DrawSharpScaledRows(picture, palette, across_, down_, converted_.data(), width, rows_, first, end);
+      const std::size_t pitch = static_cast<std::size_t>(surface->pitch);
+      SDL_ConvertPixels(destination_.width, band.h, SDL_PIXELFORMAT_RGB888, converted_.data() + first * width,
+                        destination_.width * 4, surface->format->format, origin + first * pitch, surface->pitch);
+    }
+    band.x = destination_.x;
+    band.y += destination_.y;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (wholeWindow) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect changed{destination_.x, destination_.y, destination_.width, destination_.height};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    SDL_UpdateWindowSurfaceRects(window_, bands.data(), bandCount);
   }
 }
 

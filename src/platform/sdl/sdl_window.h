@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,12 @@ class SdlWindow {
   ScaleTaps across_, down_;
   std::vector<std::uint32_t> rows_;
   std::vector<std::uint32_t> converted_;  // for a surface whose pixels are not 32-bit XRGB
+  // What the window surface shows now: the picture (empty while the surface has to be drawn
+  // whole), the palette, and which of the 256 colours each picture row uses. A frame redraws only
+  // the rows whose pixels or whose colours changed.
+  std::vector<std::uint8_t> shownPicture_;
+  XrgbPalette shownPalette_{};
+  std::array<std::array<std::uint64_t, 4>, kPictureHeight> coloursOfRow_{};
 };
 
 // True when the renderer draws through a software rasterizer (no graphics processor to speak of).
