@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build and test, when any is missing.
 # Used by ./play and ./check; safe to run again (it does nothing when everything is there).
+# It says what it installs and one line per stage; the package tool's own output goes to
+# build/install-build-deps.log, shown when a stage fails.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev
+  # for the tests of the installed game and its Debian package
+  desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils
+  # for the test that records a session in the window under a virtual display
+  xvfb xdotool)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -13,15 +19,41 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
+cannot_install() {
+  echo "Missing packages: ${missing[*]}; $1, so install them as root: apt-get install ${missing[*]}" >&2
+  exit 1
+}
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
+  # sudo may ask for a password: that happens here, on the terminal, before any output is logged.
+  if ! sudo -n true 2>/dev/null; then
+    [ -t 0 ] || cannot_install "sudo needs a password and there is no terminal to ask for it"
+    echo "Installing the missing packages needs root: sudo asks for your password." >&2
+    sudo -v || cannot_install "sudo did not give root"
+  fi
 else
-  echo "These packages are missing and there is no sudo to install them: ${missing[*]}" >&2
-  exit 1
+  cannot_install "this is not root and there is no sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+log_folder="$(cd "$(dirname "$0")/.." && pwd)/build"
+mkdir -p "$log_folder"
+log=$log_folder/install-build-deps.log
+: >"$log"
+echo "Installing ${#missing[@]} missing packages: ${missing[*]} (log: $log)" >&2
+
+stage() {  # stage WHAT COMMAND...: one line, the command's output in the log
+  local what=$1
+  shift
+  echo "  $what..." >&2
+  if ! "$@" >>"$log" 2>&1 </dev/null; then
+    tail -n 40 "$log" >&2
+    echo "Installing the packages failed while $what; the whole log is in $log." >&2
+    exit 1
+  fi
+}
+stage "updating the package lists" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+stage "downloading and installing the packages" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "  done." >&2

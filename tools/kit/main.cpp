@@ -1,10 +1,11 @@
 // tipsnake-kit: builds the game's data files from the sources of tools/kit, takes data files
-// apart into PNG, WAV and text files, and puts them together again.
+// apart into PNG, WAV and text files, and puts them together again; draws the desktop icons.
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "icons.h"
 #include "kit_commands.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 int Usage() {
   std::cerr << "usage: tipsnake-kit build DIR       write the five data files into DIR\n"
                "       tipsnake-kit unpack DIR OUT  take the data files in DIR apart into OUT\n"
-               "       tipsnake-kit pack OUT DIR    put the files in OUT together into DIR\n";
+               "       tipsnake-kit pack OUT DIR    put the files in OUT together into DIR\n"
+               "       tipsnake-kit icons DIR       write the desktop icons into DIR/NxN/apps/\n";
   return 2;
 }
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
       tipsnake::kit::UnpackCommand(args[1], args[2], notes);
     } else if (args.size() == 3 && args[0] == "pack") {
       tipsnake::kit::PackCommand(args[1], args[2], notes);
+    } else if (args.size() == 2 && args[0] == "icons") {
+      tipsnake::kit::IconsCommand(args[1]);
     } else {
       return Usage();
     }
