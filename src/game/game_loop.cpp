@@ -179,6 +179,7 @@ bool RunGameTick(Program& program) {
 
 void EndGame(Program& program) {
   Pc& pc = program.pc;
+  pc.host().GameOver(program.game.Promille);
   DelayMs(pc, 100);
   PlayEffect(pc, program.soundBlaster, program.soundBank, program.settings, kGameOverEffect);
   DelayMs(pc, 1000);

@@ -60,6 +60,9 @@ class Host {
   // The sound output, or null when none can be opened; then no sound card answers on the ports.
   // Asked for the first time when the program first talks to the card.
   virtual AudioOutput* Audio() { return nullptr; }
+
+  // A game has ended with this promille (told for recorded sessions; nothing else uses it).
+  virtual void GameOver(double promille) { (void)promille; }
 };
 
 }  // namespace tipsnake

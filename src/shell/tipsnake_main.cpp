@@ -1,20 +1,30 @@
 // tipsnake: the game on the desktop. The text console is the terminal it was started from; the
 // 320 by 200 mode opens a window. The game's folder is the current directory.
+//
+//   tipsnake --record FILE ...   plays as usual and writes the session to FILE
+//   tipsnake --replay FILE       shows a recorded session at its real pace (keys are ignored)
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/pc.h"
 #include "platform/sdl/desktop_host.h"
+#include "platform/session_recording.h"
 #include "shell/program.h"
 
 namespace {
 
+namespace session = tipsnake::session;
+
 constexpr int kExitInternalError = 70;
+constexpr int kExitSessionRefused = 65;
+constexpr int kExitReplayDiffers = 66;
 
 // TIPSNAKE_PRESENT=texture or =surface picks how frames reach the window (for measuring both
 // ways); without it the machine decides.
@@ -26,16 +36,96 @@ std::optional<tipsnake::PresentPath> PresentPathAsked() {
   return std::nullopt;
 }
 
+// Takes "--record FILE" or "--replay FILE" off the arguments, wherever they stand, so the game
+// sees the rest as it would have without them.
+std::optional<std::string> TakeOption(std::vector<std::string>& arguments, const std::string& name) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] != name) continue;
+    std::string value = arguments[i + 1];
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    return value;
+  }
+  return std::nullopt;
+}
+
+int Play(const std::vector<std::string>& arguments) {
+  tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
+  tipsnake::Pc pc(host, std::filesystem::current_path());
+  const int exitCode = tipsnake::RunTipsnake(pc, arguments);
+  host.Shutdown();
+  return exitCode;
+}
+
+int Record(const std::string& file, const std::vector<std::string>& arguments) {
+  const std::filesystem::path folder = std::filesystem::current_path();
+  session::Session recorded = session::Begin(folder, arguments);
+  int exitCode = kExitInternalError;
+  {
+    tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
+    session::RecordingHost recorder(host, recorded);
+    tipsnake::Pc pc(recorder, folder);
+    exitCode = tipsnake::RunTipsnake(pc, arguments);
+    recorder.Finish(exitCode, folder);
+    host.Shutdown();
+  }
+  std::string error;
+  if (!session::WriteFile(file, recorded, &error)) {
+    std::cerr << "tipsnake: " << error << std::endl;
+    return kExitInternalError;
+  }
+  return exitCode;
+}
+
+int Replay(const std::string& file) {
+  const std::filesystem::path folder = std::filesystem::current_path();
+  std::string error;
+  const auto recorded = session::ReadFile(file, &error);
+  if (!recorded) {
+    std::cerr << "tipsnake: " << file << ": " << error << std::endl;
+    return kExitSessionRefused;
+  }
+  if (const std::string why = session::CheckCompatible(*recorded, folder); !why.empty()) {
+    std::cerr << "tipsnake: " << file << ": " << why << std::endl;
+    return kExitSessionRefused;
+  }
+  // The replay writes its high scores into a scratch copy of the folder.
+  std::random_device device;
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("tipsnake-replay-" + std::to_string(device()) + std::to_string(device()));
+  struct Cleanup {
+    std::filesystem::path path;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } cleanup{scratch};
+  if (!session::PrepareScratchFolder(*recorded, folder, scratch, &error)) {
+    std::cerr << "tipsnake: " << error << std::endl;
+    return kExitSessionRefused;
+  }
+  tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
+  session::ReplayHost replay(host, *recorded, scratch, true);
+  tipsnake::Pc pc(replay, scratch);
+  try {
+    const int exitCode = tipsnake::RunTipsnake(pc, recorded->arguments);
+    replay.Finish(exitCode, scratch);
+    host.Shutdown();
+    return replay.Interrupted() ? exitCode : recorded->exitCode;
+  } catch (const session::ReplayDiverged& diverged) {
+    host.Shutdown();
+    std::cerr << "tipsnake: " << file << ": " << diverged.what() << std::endl;
+    return kExitReplayDiffers;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
-    tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
-    tipsnake::Pc pc(host, std::filesystem::current_path());
-    const int exitCode = tipsnake::RunTipsnake(pc, arguments);
-    host.Shutdown();
-    return exitCode;
+    if (const auto file = TakeOption(arguments, "--replay")) return Replay(*file);
+    if (const auto file = TakeOption(arguments, "--record")) return Record(*file, arguments);
+    return Play(arguments);
   } catch (const std::exception& e) {
     // The host is gone by now, so the terminal is already itself again.
     std::cerr << "tipsnake: " << e.what() << std::endl;
