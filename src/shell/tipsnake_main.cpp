@@ -23,6 +23,7 @@ namespace {
 namespace session = tipsnake::session;
 
 constexpr int kExitInternalError = 70;
+constexpr int kExitUsage = 64;
 constexpr int kExitSessionRefused = 65;
 constexpr int kExitReplayDiffers = 66;
 
@@ -122,6 +123,11 @@ int Replay(const std::string& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Our own two options need their file; without one the game would quietly play unrecorded.
+  if (!arguments.empty() && (arguments.back() == "--record" || arguments.back() == "--replay")) {
+    std::cerr << "tipsnake: " << arguments.back() << " needs a file name after it" << std::endl;
+    return kExitUsage;
+  }
   try {
     if (const auto file = TakeOption(arguments, "--replay")) return Replay(*file);
     if (const auto file = TakeOption(arguments, "--record")) return Record(*file, arguments);
