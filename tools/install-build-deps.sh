@@ -9,7 +9,9 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-d
   # for the tests of the installed game and its Debian package
   desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils
   # for the test that records a session in the window under a virtual display
-  xvfb xdotool)
+  xvfb xdotool
+  # for the fuzz targets (libFuzzer, AddressSanitizer, UBSan)
+  clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

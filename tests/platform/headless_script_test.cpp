@@ -40,5 +40,15 @@ TEST(HeadlessScript, ReportsTheLineOfAMistake) {
   }
 }
 
+// strtod reads "nan" and "inf" as numbers; neither is a time, and nor is one past any run.
+TEST(HeadlessScript, RefusesTimesThatAreNoTimes) {
+  for (const char* text : {"nan key a\n5 key b\n", "inf key a\n", "0 key a\n+nan key b\n", "1e300 key a\n",
+                           "1000 key a\n+1e300 key b\n"}) {
+    std::string error;
+    EXPECT_FALSE(HeadlessScript::Parse(text, &error)) << text;
+    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+  }
+}
+
 }  // namespace
 }  // namespace tipsnake

@@ -53,6 +53,8 @@ std::optional<Keystroke> KeystrokeByName(const std::string& name) {
 }
 
 std::optional<HeadlessScript> HeadlessScript::Parse(const std::string& text, std::string* error) {
+  // Times beyond this (a year) would not fit the tick count; no run lasts that long.
+  constexpr double kLatestStep = 365.0 * 86400000;
   HeadlessScript script;
   std::istringstream in(text);
   std::string line;
@@ -74,8 +76,12 @@ std::optional<HeadlessScript> HeadlessScript::Parse(const std::string& text, std
     char* end = nullptr;
     const std::string digits = relative ? when.substr(1) : when;
     const double ms = std::strtod(digits.c_str(), &end);
-    if (digits.empty() || *end != '\0' || ms < 0) return fail("a time in milliseconds comes first, not \"" + when + "\"");
+    // NaN and infinity would read as times too, and neither has a place in the time order.
+    if (digits.empty() || *end != '\0' || !std::isfinite(ms) || ms < 0) {
+      return fail("a time in milliseconds comes first, not \"" + when + "\"");
+    }
     const double at = relative ? previous + ms : ms;
+    if (at > kLatestStep) return fail("a step more than a year after the start");
     if (at < previous) return fail("steps must be in time order");
     previous = at;
     std::string rest;
