@@ -6,6 +6,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include "platform/pc.h"
@@ -673,6 +674,17 @@ void ReplayHost::Finish(int exitCode, const std::filesystem::path& folder) {
     Diverge("the program ended after " + std::to_string(calls_) + " calls, recorded: " + std::to_string(session_.calls));
   }
   if (ReadScores(folder) != session_.finalScores) Diverge("the high-score file at the end is not the recorded one");
+}
+
+ScratchFolder::ScratchFolder() {
+  std::random_device device;
+  path_ = std::filesystem::temp_directory_path() /
+          ("tipsnake-replay-" + std::to_string(device()) + std::to_string(device()));
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace tipsnake::session

@@ -106,6 +106,20 @@ bool PrepareScratchFolder(const Session& session, const std::filesystem::path& f
                           const std::filesystem::path& scratch, std::string* error);
 std::optional<std::string> ReadScores(const std::filesystem::path& folder);
 
+// A fresh folder under the system's temporary folder for one replay's files, removed with
+// everything in it when the replay is over.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // What a mismatching replay stops with (not caught by the game).
 struct ReplayDiverged : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -90,16 +89,8 @@ int Replay(const std::string& file) {
     return kExitSessionRefused;
   }
   // The replay writes its high scores into a scratch copy of the folder.
-  std::random_device device;
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("tipsnake-replay-" + std::to_string(device()) + std::to_string(device()));
-  struct Cleanup {
-    std::filesystem::path path;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } cleanup{scratch};
+  const session::ScratchFolder scratchFolder;
+  const std::filesystem::path& scratch = scratchFolder.Path();
   if (!session::PrepareScratchFolder(*recorded, folder, scratch, &error)) {
     std::cerr << "tipsnake: " << error << std::endl;
     return kExitSessionRefused;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,12 +34,6 @@ void Usage() {
                "  --record FILE writes the run as a session file; --replay FILE plays one with the data\n"
                "  files of DIR in a scratch folder and prints how it ended and how fast it ran\n"
                "  (exit code 65: the session was refused, 66: the replay differs from the recording).\n";
-}
-
-std::filesystem::path ScratchFolder() {
-  std::random_device device;
-  return std::filesystem::temp_directory_path() /
-         ("tipsnake-replay-" + std::to_string(device()) + std::to_string(device()));
 }
 
 // The rows of the final high-score table (ten promilles, then ten names) that differ from the
@@ -78,14 +71,8 @@ int Replay(const std::string& file, const std::filesystem::path& folder) {
     std::cerr << "tipsnake-headless: " << file << ": " << why << "\n";
     return kExitSessionRefused;
   }
-  const std::filesystem::path scratch = ScratchFolder();
-  struct Cleanup {
-    std::filesystem::path path;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } cleanup{scratch};
+  const session::ScratchFolder scratchFolder;
+  const std::filesystem::path& scratch = scratchFolder.Path();
   if (!session::PrepareScratchFolder(*recorded, folder, scratch, &error)) {
     std::cerr << "tipsnake-headless: " << error << "\n";
     return kExitSessionRefused;
