@@ -20,7 +20,7 @@ void BossKeyScreen(Program& program) {
   Graphics& graphics = program.graphics;
   HeapBlock savedScreen = pc.heap().Allocate(kSavedScreenBytes, "BossKeyScreen");
   SavePaletteA(pc, graphics.palettes);  // the snake ramp at its current rotation included
-  std::ranges::copy(pc.DisplayWindow().first(kSavedScreenBytes), pc.Bytes(savedScreen).begin());
+  CopyScreenToBuffer(pc, savedScreen);
   FadeToBlack(pc, 1);
   FillScreen(pc, 0);
 
@@ -40,7 +40,7 @@ void BossKeyScreen(Program& program) {
 
   FadeToBlack(pc, 1);
   FillScreen(pc, 0);
-  std::ranges::copy(pc.Bytes(savedScreen), pc.DisplayWindow().begin());
+  CopyBufferToScreen(pc, savedScreen);
   FadeInToA(pc, graphics.palettes, 1);
   pc.heap().Release(savedScreen);
 }

@@ -119,7 +119,7 @@ void SetUpGame(Program& program) {
   AllocWorkPicture(pc, pictures);
 
   // The plain playfield, before the hint lines and the readout are drawn on it.
-  std::ranges::copy(pc.DisplayWindow().first(kPicturePixelBytes), pc.Bytes(pictures.BackgroundCopy).begin());
+  CopyScreenToBuffer(pc, pictures.BackgroundCopy);
 
   SmallTextPen& pen = graphics.smallPen;
   SetSmallTextPos(pen, 130, 67);

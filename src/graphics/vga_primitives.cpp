@@ -84,6 +84,16 @@ void WaitRetrace(Pc& pc) {
   pc.host().RetraceBegan();
 }
 
+constexpr std::size_t kVisiblePixels = 64000;
+
+void CopyScreenToBuffer(Pc& pc, const HeapBlock& buffer) {
+  std::ranges::copy(pc.DisplayWindow().first(kVisiblePixels), pc.Bytes(buffer).begin());
+}
+
+void CopyBufferToScreen(Pc& pc, const HeapBlock& buffer) {
+  std::ranges::copy(pc.Bytes(buffer).first(kVisiblePixels), pc.DisplayWindow().begin());
+}
+
 void BlankPalette(Pc& pc) {
   WaitRetrace(pc);
   for (int i = 0; i < 256; ++i) SetPaletteEntry(pc, static_cast<std::uint8_t>(i), 0, 0, 0);

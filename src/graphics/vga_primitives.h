@@ -29,6 +29,9 @@ inline void PutPixelAtPen(PixelTarget target, int x, int y, std::uint8_t colour)
 }
 // Reads the pixel from the screen, never from an off-screen buffer.
 std::uint8_t GetPixel(Pc& pc, std::uint16_t x, std::uint16_t y);
+// The 64000 visible pixels, from the screen into a buffer of the screen's layout and back.
+void CopyScreenToBuffer(Pc& pc, const HeapBlock& buffer);
+void CopyBufferToScreen(Pc& pc, const HeapBlock& buffer);
 // Sets the map mask to all four planes and clears bytes 0..65531 of the display window; the last
 // four bytes are left as they are.
 void ClearScreen(Pc& pc);

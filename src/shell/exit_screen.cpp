@@ -48,7 +48,7 @@ constexpr const char* kFarewell[] = {
 };
 
 void CopyFrameToScreen(Pc& pc, const HeapBlock& frame) {
-  std::ranges::copy(pc.Bytes(frame).first(kPicturePixelBytes), pc.DisplayWindow().begin());
+  CopyBufferToScreen(pc, frame);
 }
 
 // The stein grows from the top-left corner, one frame per retrace. The frame is cleared only

@@ -57,7 +57,7 @@ void BuildMenu(Program& program, int& choice) {
   FadeInToA(pc, graphics.palettes, 1);
   // Held while the menu shows: a game takes it over, the exit screen draws its show in it.
   AllocBackgroundCopy(pc, pictures);
-  std::ranges::copy(pc.DisplayWindow().first(kPicturePixelBytes), pc.Bytes(pictures.BackgroundCopy).begin());
+  CopyScreenToBuffer(pc, pictures.BackgroundCopy);
 }
 
 void PlayAGame(Program& program) {
@@ -84,7 +84,7 @@ void ShowOptions(Program& program) {
   SavePaletteA(pc, graphics.palettes);  // the highlight and the rotation as they are now
   RunOptionsScreen(program);
   BlankPalette(pc);
-  std::ranges::copy(pc.Bytes(graphics.pictures.BackgroundCopy).first(kPicturePixelBytes), pc.DisplayWindow().begin());
+  CopyBufferToScreen(pc, graphics.pictures.BackgroundCopy);
   FadeInToA(pc, graphics.palettes, 1);
   FlushKeys(pc);
   program.LastKey = kNoKey;
