@@ -1,5 +1,7 @@
 #include "platform/dos_files.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/run_time_error.h"
@@ -42,6 +44,11 @@ bool DosFiles::FileExists(std::string_view name) const {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   return std::fclose(file) == 0;
+}
+
+long DosFiles::WriteBlock(int fd, const void* bytes, std::size_t count) const {
+  if (writer_) return writer_(fd, bytes, count);
+  return static_cast<long>(::write(fd, bytes, count));
 }
 
 BinaryFileReader::BinaryFileReader(const DosFiles& files, std::string_view name, std::string who)

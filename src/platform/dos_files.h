@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,8 +26,17 @@ class DosFiles {
   // worked and the name is not empty. Changes nothing on disk.
   bool FileExists(std::string_view name) const;
 
+  // Writes up to `count` bytes to an open file as write(2) does: the number written, or -1 with
+  // errno set. Every file the game writes goes through it. It is write(2) itself unless another
+  // writer was put in, which is how the tests play a full disk or a crash in the middle of
+  // writing the high-score table.
+  using BlockWriter = std::function<long(int fd, const void* bytes, std::size_t count)>;
+  void SetBlockWriter(BlockWriter writer) { writer_ = std::move(writer); }
+  long WriteBlock(int fd, const void* bytes, std::size_t count) const;
+
  private:
   std::filesystem::path folder_;
+  BlockWriter writer_;
 };
 
 // A binary file opened for reading with a record size of one byte. Every failure stops the

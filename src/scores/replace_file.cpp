@@ -48,7 +48,7 @@ void ReplaceFile(const DosFiles& files, std::string_view name, std::string_view 
 
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const long n = files.WriteBlock(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno, fd, temporary, who);
