@@ -27,6 +27,10 @@ constexpr std::uint32_t BlendXrgb(std::uint32_t a, std::uint32_t b, std::uint32_
 void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale, std::uint32_t* out,
                    std::size_t pitch);
 
+// The same for the picture pixels of `area` only, into `out` at the area's pre-scaled corner.
+void DrawPreScaledRect(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale,
+                       const ScreenRect& area, std::uint32_t* out, std::size_t pitch);
+
 // The picture scaled to the destination the taps were made for (SharpScaleTaps), into `out`.
 // `rows` is working space kept between frames.
 void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
@@ -35,5 +39,9 @@ void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, co
 void DrawSharpScaledRows(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
                          const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
                          std::size_t firstRow, std::size_t endRow);
+// The same for the destination pixels of `area` only (`out` is still the destination's corner).
+void DrawSharpScaledRect(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
+                         const ScreenRect& area);
 
 }  // namespace tipsnake

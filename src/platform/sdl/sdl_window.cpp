@@ -24,13 +24,13 @@ bool NameSaysSoftware(const char* name) {
   return false;
 }
 
-constexpr std::size_t kPictureBytes = static_cast<std::size_t>(kPictureWidth) * kPictureHeight;
-
-// Which of the 256 colours one picture row uses, as a 256-bit set.
-std::array<std::uint64_t, 4> ColoursOfRow(const std::uint8_t* row) {
-  std::array<std::uint64_t, 4> used{};
-  for (int x = 0; x < kPictureWidth; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
-  return used;
+// The renderer lost what its textures held (a graphics device reset): the next frame is drawn
+// whole, as only the changed areas would otherwise be uploaded into an empty texture.
+int ForgetTextureOnReset(void* window, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+    static_cast<SdlWindow*>(window)->SizeChanged();
+  }
+  return 1;
 }
 
 }  // namespace
@@ -118,6 +118,7 @@ bool SdlWindow::CreateWindow(std::string* error) {
 }
 
 void SdlWindow::DestroyWindow() {
+  if (renderer_) SDL_DelEventWatch(ForgetTextureOnReset, this);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -138,6 +139,7 @@ bool SdlWindow::StartTexturePath(std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
   }
+  SDL_AddEventWatch(ForgetTextureOnReset, this);
   return true;
 }
 
@@ -159,9 +161,9 @@ void SdlWindow::Present(const std::uint8_t* picture, const DacPalette& dac) {
 }
 
 void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPalette& palette) {
-  if (!layoutValid_) {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (!layoutValid_ || width != laidOutWidth_ || height != laidOutHeight_) {
     destination_ = LetterboxOf(width, height);
     const PreScale preScale = PreScaleFor(destination_);
     if (!texture_ || preScale != preScale_) {
@@ -172,13 +174,33 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
       SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
       preScale_ = preScale;
     }
+    laidOutWidth_ = width;
+    laidOutHeight_ = height;
+    damage_.Forget();
     layoutValid_ = true;
   }
+  // The texture holds the picture pre-scaled without filtering, so a changed picture area is a
+  // texture area of whole pre-scaled pixels; the renderer's smooth scaling reads the texture whole.
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, palette);
+  if (areas.empty()) return;  // only colours that no pixel shows have changed
+  long changed = 0;
+  for (const ScreenRect& area : areas) changed += static_cast<long>(area.width) * area.height;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  DrawPreScaled(picture, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
-  SDL_UnlockTexture(texture_);
+  if (static_cast<double>(changed) > wholeFrameShare_ * kPictureWidth * kPictureHeight) {
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return damage_.Forget();
+    DrawPreScaled(picture, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+    SDL_UnlockTexture(texture_);
+  } else {
+    for (const ScreenRect& area : areas) {
+      const SDL_Rect part{area.x * preScale_.x, area.y * preScale_.y, area.width * preScale_.x,
+                          area.height * preScale_.y};
+      if (SDL_LockTexture(texture_, &part, &pixels, &pitch) != 0) return damage_.Forget();
+      DrawPreScaledRect(picture, palette, preScale_, area, static_cast<std::uint32_t*>(pixels),
+                        static_cast<std::size_t>(pitch) / 4);
+      SDL_UnlockTexture(texture_);
+    }
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect target{destination_.x, destination_.y, destination_.width, destination_.height};
@@ -190,64 +212,47 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   bool wholeWindow = false;
-  if (!layoutValid_) {
+  // A new size is laid out even before its event arrives: the surface is already the new one.
+  if (!layoutValid_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
     destination_ = LetterboxOf(surface->w, surface->h);
     preScale_ = PreScaleFor(destination_);
     across_ = SharpScaleTaps(kPictureWidth, destination_.width, preScale_.x);
     down_ = SharpScaleTaps(kPictureHeight, destination_.height, preScale_.y);
+    acrossReach_ = ReachOf(across_, kPictureWidth);
+    downReach_ = ReachOf(down_, kPictureHeight);
+    laidOutWidth_ = surface->w;
+    laidOutHeight_ = surface->h;
     SDL_FillRect(surface, nullptr, 0);  // the bars
-    shownPicture_.clear();
+    damage_.Forget();
     layoutValid_ = wholeWindow = true;
   }
   if (destination_.width <= 0 || destination_.height <= 0) return;
 
-  // The picture rows that look different from what the window shows: a game tick changes a few
-  // pixels and the colours of its trail, so most of the window stays as it is.
-  std::array<bool, kPictureHeight> rowChanged{};
-  if (shownPicture_.empty()) {
-    shownPicture_.assign(picture, picture + kPictureBytes);
-    for (std::size_t y = 0; y < kPictureHeight; ++y) coloursOfRow_[y] = ColoursOfRow(picture + y * kPictureWidth);
-    rowChanged.fill(true);
-  } else {
-    std::array<std::uint64_t, 4> changedColours{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-      if (palette[i] != shownPalette_[i]) changedColours[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-    for (std::size_t y = 0; y < kPictureHeight; ++y) {
-      const std::uint8_t* source = picture + y * kPictureWidth;
-      std::uint8_t* shown = shownPicture_.data() + y * kPictureWidth;
-      if (std::memcmp(source, shown, kPictureWidth) != 0) {
-        std::memcpy(shown, source, kPictureWidth);
-        coloursOfRow_[y] = ColoursOfRow(source);
-        rowChanged[y] = true;
-      } else {
-        const std::array<std::uint64_t, 4>& used = coloursOfRow_[y];
-        rowChanged[y] = ((used[0] & changedColours[0]) | (used[1] & changedColours[1]) |
-                         (used[2] & changedColours[2]) | (used[3] & changedColours[3])) != 0;
-      }
-    }
+  // The window areas that show the changed picture areas: each grown by the reach of the smooth
+  // scaling (a picture pixel tints the window pixels blended with it), within the picture's place.
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, palette);
+  if (areas.empty()) return;  // only colours that no pixel shows have changed
+  std::array<SDL_Rect, FrameDamage::kMostAreas> parts{};
+  int partCount = 0;
+  long drawn = 0;
+  for (const ScreenRect& area : areas) {
+    const ScreenRect d = DestinationOf(area, acrossReach_, downReach_);
+    const int left = std::max(d.x, 0), top = std::max(d.y, 0);
+    const int right = std::min(d.x + d.width, destination_.width), bottom = std::min(d.y + d.height, destination_.height);
+    if (left >= right || top >= bottom) continue;
+    parts[static_cast<std::size_t>(partCount++)] = SDL_Rect{left, top, right - left, bottom - top};
+    drawn += static_cast<long>(right - left) * (bottom - top);
   }
-  shownPalette_ = palette;
-  // The destination rows made from changed picture rows, as up to kMostBands bands; bands less
-  // than kJoinGap rows apart are drawn as one.
-  constexpr int kMostBands = 16, kJoinGap = 8;
-  std::array<SDL_Rect, kMostBands> bands{};
-  int bandCount = 0;
-  for (int y = 0; y < destination_.height; ++y) {
-    const std::size_t s = down_.first[static_cast<std::size_t>(y)];
-    const bool changed = rowChanged[s] || (down_.weight[static_cast<std::size_t>(y)] != 0 && rowChanged[s + 1]);
-    if (!changed) continue;
-    SDL_Rect* last = bandCount > 0 ? &bands[static_cast<std::size_t>(bandCount - 1)] : nullptr;
-    if (last && (y - (last->y + last->h) < kJoinGap || bandCount == kMostBands)) {
-      last->h = y + 1 - last->y;
-    } else {
-      bands[static_cast<std::size_t>(bandCount++)] = SDL_Rect{0, y, destination_.width, 1};
-    }
+  if (partCount == 0) return;
+  const bool whole = wholeWindow || static_cast<double>(drawn) > wholeFrameShare_ * destination_.width *
+                                                                    static_cast<double>(destination_.height);
+  if (whole) {
+    partCount = 1;
+    parts[0] = SDL_Rect{0, 0, destination_.width, destination_.height};
   }
-  if (bandCount == 0) return;  // only colours that no pixel shows have changed
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    shownPicture_.clear();  // nothing was drawn: the next frame is drawn whole
+    damage_.Forget();  // nothing was drawn: the next frame is drawn whole
     return;
   }
   auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(destination_.y) * surface->pitch +
@@ -256,27 +261,29 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
   if (!direct) {
     converted_.resize(static_cast<std::size_t>(destination_.width) * static_cast<std::size_t>(destination_.height));
   }
-  for (int i = 0; i < bandCount; ++i) {
-    SDL_Rect& band = bands[static_cast<std::size_t>(i)];
-    const auto first = static_cast<std::size_t>(band.y), end = static_cast<std::size_t>(band.y + band.h);
+  const auto width = static_cast<std::size_t>(destination_.width);
+  for (int i = 0; i < partCount; ++i) {
+    SDL_Rect& part = parts[static_cast<std::size_t>(i)];
+    const ScreenRect area{part.x, part.y, part.w, part.h};
     if (direct) {
-      DrawSharpScaledRows(picture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
-                          static_cast<std::size_t>(surface->pitch) / 4, rows_, first, end);
+      DrawSharpScaledRect(picture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
+                          static_cast<std::size_t>(surface->pitch) / 4, rows_, area);
     } else {
-      const auto width = static_cast<std::size_t>(destination_.width);
-      DrawSharpScaledRows(picture, palette, across_, down_, converted_.data(), width, rows_, first, end);
-      const std::size_t pitch = static_cast<std::size_t>(surface->pitch);
-      SDL_ConvertPixels(destination_.width, band.h, SDL_PIXELFORMAT_RGB888, converted_.data() + first * width,
-                        destination_.width * 4, surface->format->format, origin + first * pitch, surface->pitch);
+      DrawSharpScaledRect(picture, palette, across_, down_, converted_.data(), width, rows_, area);
+      const auto x = static_cast<std::size_t>(part.x), y = static_cast<std::size_t>(part.y);
+      SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888, converted_.data() + y * width + x,
+                        destination_.width * 4, surface->format->format,
+                        origin + y * static_cast<std::size_t>(surface->pitch) + x * surface->format->BytesPerPixel,
+                        surface->pitch);
     }
-    band.x = destination_.x;
-    band.y += destination_.y;
+    part.x += destination_.x;
+    part.y += destination_.y;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (wholeWindow) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    SDL_UpdateWindowSurfaceRects(window_, bands.data(), bandCount);
+    SDL_UpdateWindowSurfaceRects(window_, parts.data(), partCount);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/frame_damage.h"
 #include "platform/sdl/frame_pixels.h"
 #include "platform/sdl/present_geometry.h"
 #include "platform/vga.h"
@@ -39,6 +40,12 @@ class SdlWindow {
   // The window changed size or was uncovered: the next Present lays the picture out again.
   void SizeChanged();
   void ToggleFullScreen();
+  // A frame whose changed areas cover more than `share` of the picture is drawn and uploaded
+  // whole; below that only the areas are. 0 draws every changed frame whole.
+  void SetWholeFrameShare(double share) { wholeFrameShare_ = share; }
+  // The share a window starts with: past it, drawing area by area costs as much as the whole
+  // frame or more (tipsnake-bench-present-damage measures where the two meet).
+  static constexpr double kWholeFrameShare = 0.6;
   std::uint32_t Id() const { return id_; }
   PresentPath Path() const { return path_; }
 
@@ -61,12 +68,12 @@ class SdlWindow {
   ScaleTaps across_, down_;
   std::vector<std::uint32_t> rows_;
   std::vector<std::uint32_t> converted_;  // for a surface whose pixels are not 32-bit XRGB
-  // What the window surface shows now: the picture (empty while the surface has to be drawn
-  // whole), the palette, and which of the 256 colours each picture row uses. A frame redraws only
-  // the rows whose pixels or whose colours changed.
-  std::vector<std::uint8_t> shownPicture_;
-  XrgbPalette shownPalette_{};
-  std::array<std::array<std::uint64_t, 4>, kPictureHeight> coloursOfRow_{};
+  // What the window shows now, to find the areas a frame changes; the surface path also needs to
+  // know how far each picture pixel reaches in the window through the smooth scaling.
+  FrameDamage damage_;
+  ScaleReach acrossReach_, downReach_;
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the surface or renderer output the layout is for
+  double wholeFrameShare_ = kWholeFrameShare;
 };
 
 // True when the renderer draws through a software rasterizer (no graphics processor to speak of).
