@@ -33,11 +33,14 @@ DesktopHost::DesktopHost(Options options)
     : options_(options),
       renderer_(TerminalRenderer::Options{terminal_.OutputIsTerminal(),
                                           !(terminal_.InputIsTerminal() && terminal_.OutputIsTerminal()),
-                                          terminal_.Columns()}) {
+                                          terminal_.WindowSize().columns, terminal_.WindowSize().rows}) {
   terminal_.SetRestoreSequence(renderer_.RestoreSequence());
 }
 
-DesktopHost::~DesktopHost() { Shutdown(); }
+DesktopHost::~DesktopHost() {
+  pc_ = nullptr;  // the Pc is gone before its host
+  Shutdown();
+}
 
 AudioOutput* DesktopHost::Audio() {
   if (!audioOpened_) {
@@ -49,14 +52,21 @@ AudioOutput* DesktopHost::Audio() {
 }
 
 void DesktopHost::Shutdown() {
+  if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
   window_.reset();
+  if (pc_) renderer_.Finish(pc_->console());
   FlushConsole();
   terminal_.Restore();
   // Said once the terminal is itself again, so the line does not break the drawn console.
   if (audioMissing_) {
     audioMissing_ = false;
     std::cerr << "tipsnake: no sound output was found, so the sound card played unheard" << std::endl;
+  }
+  if (audioLost_) {
+    audioLost_ = false;
+    std::cerr << "tipsnake: the sound output went away during the game, so the sound card played on unheard"
+              << std::endl;
   }
 }
 
@@ -77,9 +87,19 @@ TimeOfDay DesktopHost::LocalTime() {
 }
 
 void DesktopHost::FlushConsole() {
-  if (!renderer_.HasOutput()) return;
-  terminal_.Write(renderer_.TakeOutput());
-  terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+  bool wrote = false;
+  if (renderer_.HasOutput()) {
+    terminal_.Write(renderer_.TakeOutput());
+    wrote = true;
+  }
+  // A resized terminal is drawn anew for its size (the console, or the notice of the size it needs).
+  if (pc_ && terminal_.TakeSizeChange()) {
+    const TerminalDevice::Size size = terminal_.WindowSize();
+    renderer_.Resized(size.columns, size.rows, pc_->console());
+    terminal_.Write(renderer_.TakeOutput());
+    wrote = true;
+  }
+  if (wrote) terminal_.SetRestoreSequence(renderer_.RestoreSequence());
 }
 
 // ---- waiting ----
@@ -95,16 +115,18 @@ void DesktopHost::SleepUntil(Ticks until) {
   }
 }
 
-void DesktopHost::WaitForWindowEvent(Ticks until) {
+bool DesktopHost::WaitForWindowEvent(Ticks until) {
   const Ticks now = Now();
-  if (until <= now) return;
+  if (until <= now) return false;
   const Ticks remaining = until - now;
   if (remaining < 2 * kTicksPerMillisecond) {
     SleepUntil(until);  // the event wait counts in whole milliseconds; the last one is slept exactly
-    return;
+    return false;
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / kTicksPerMillisecond) - 1) == 1) HandleEvent(event);
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / kTicksPerMillisecond) - 1) != 1) return false;
+  HandleEvent(event);
+  return true;
 }
 
 void DesktopHost::WaitUntil(Ticks deadline) {
@@ -112,8 +134,18 @@ void DesktopHost::WaitUntil(Ticks deadline) {
   // The monitor shows a changed picture at the first retrace of the wait.
   const Ticks firstRetrace = NextRetraceStart(Now());
   bool showPending = window_ && FrameChanged();
+  // SDL's queue is read at the start and after a wait that brought an event. A wait that timed
+  // out has just read the queue itself, and one of under 2 ms is a plain sleep: the next reading
+  // (at the retrace, or the program's next look at the keys) takes what came during it. Each
+  // reading costs a round of system calls on the display's connection, and a quiet menu frame
+  // did little else.
+  bool eventsMayWait = true;
   for (;;) {
-    if (window_) PumpWindowEvents();
+    if (window_ && eventsMayWait) {
+      PumpWindowEvents();
+    } else if (window_) {
+      for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+    }
     const Ticks now = Now();
     if (showPending && now >= firstRetrace && window_) {
       ShowFrame();
@@ -127,7 +159,7 @@ void DesktopHost::WaitUntil(Ticks deadline) {
     Ticks wake = deadline;
     if (showPending) wake = std::min(wake, firstRetrace);
     if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, now));
-    WaitForWindowEvent(wake);
+    eventsMayWait = WaitForWindowEvent(wake);
   }
 }
 
@@ -162,7 +194,7 @@ void DesktopHost::PollInput() {
 std::optional<std::string> DesktopHost::ReadTypedLine() {
   renderer_.SyncCursor();
   FlushConsole();
-  std::optional<std::string> line = terminal_.ReadLine();
+  std::optional<std::string> line = terminal_.ReadLine([this] { FlushConsole(); });
   if (!line) return std::nullopt;
   return Utf8ToCp437(*line);
 }

@@ -78,8 +78,9 @@ class DesktopHost : public Host {
   bool FrameChanged() const;
   void ShowFrame();
   void ShowFrameIfChanged();
-  // Sleeps until `until` or the next window event, and handles that event.
-  void WaitForWindowEvent(Ticks until);
+  // Sleeps until `until` or the next window event, and handles that event. True when an event
+  // came (more may be queued); false when the time ran out.
+  bool WaitForWindowEvent(Ticks until);
   void SleepUntil(Ticks until);
   // Reads what the terminal sends for keys, waiting up to `timeoutMs` (negative: no limit).
   void ReadTerminalKeys(int timeoutMs);
@@ -88,6 +89,7 @@ class DesktopHost : public Host {
   std::unique_ptr<SdlAudio> audio_;
   bool audioOpened_ = false;
   bool audioMissing_ = false;  // the card asked for speakers and none could be opened
+  bool audioLost_ = false;     // the speakers went away after they were opened
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   TerminalDevice terminal_;
   TerminalRenderer renderer_;

@@ -141,6 +141,8 @@ void SdlAudio::StopTransfer() {
 
 void SdlAudio::SetSpeaker(bool on) { speakerOn_.store(on); }
 
+bool SdlAudio::Lost() const { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+
 void SDLCALL SdlAudio::Callback(void* self, Uint8* buffer, int length) {
   static_cast<SdlAudio*>(self)->Fill(buffer, length);
 }

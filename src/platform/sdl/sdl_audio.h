@@ -42,6 +42,11 @@ class SdlAudio : public AudioOutput {
   void StopTransfer() override;
   void SetSpeaker(bool on) override;
 
+  // True once the device has gone away after it was opened (unplugged, its sound server ended,
+  // a write to it failed). SDL keeps calling back for a lost device, so transfers still play
+  // out, unheard, and the game goes on as before.
+  bool Lost() const;
+
   // Figures for measuring the output.
   struct Figures {
     int deviceRate = 0;

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_device.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -28,7 +29,9 @@ struct SavedTerminal {
   std::size_t length[2] = {};
   std::atomic<int> current{0};
   std::atomic<bool> restored{true};
-  bool outputIsTerminal = false;
+  // The size handler's note, and the pipe through which it wakes a wait for input.
+  std::atomic<bool> sizeChanged{false};
+  int wakeRead = -1, wakeWrite = -1;
 };
 SavedTerminal saved;
 
@@ -42,29 +45,73 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Async-signal-safe: only write and tcsetattr.
+// Async-signal-safe: only write and tcsetattr. The sequence goes out into a file or a pipe too,
+// where it is plain text (the line end that closes a transcript).
 void RestoreSavedTerminal() {
   if (saved.restored.exchange(true)) return;
   const int i = saved.current.load();
-  if (saved.outputIsTerminal) WriteAll(STDOUT_FILENO, saved.sequence[i], saved.length[i]);
+  WriteAll(STDOUT_FILENO, saved.sequence[i], saved.length[i]);
   if (saved.haveSettings) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
 }
 
 void OnEndingSignal(int signalNumber) {
   RestoreSavedTerminal();
+  // Ends by the signal itself, as without a handler, so the shell knows how the program ended:
+  // a script stops at Ctrl+C and the prompt starts on a fresh line. Ctrl+\ too would leave a
+  // core dump that way, so SIGQUIT ends with 128 + its number instead.
+  if (signalNumber != SIGQUIT) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signalNumber, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+  }
   ::_exit(128 + signalNumber);
 }
 
 void OnExit() { RestoreSavedTerminal(); }
+
+// Async-signal-safe: an atomic store and a write into a non-blocking pipe.
+void OnSizeChange(int) {
+  const int savedErrno = errno;
+  saved.sizeChanged.store(true);
+  if (saved.wakeWrite >= 0) {
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t n = ::write(saved.wakeWrite, &wake, 1);  // a full pipe wakes all the same
+  }
+  errno = savedErrno;
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (::read(saved.wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+// Opens /dev/null on each of the three standard streams that is closed.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 }  // namespace
 
 TerminalDevice::TerminalDevice() {
+  OpenClosedStandardStreams();
   outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
   inputIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
-  saved.outputIsTerminal = outputIsTerminal_;
   saved.haveSettings = inputIsTerminal_ && ::tcgetattr(STDIN_FILENO, &saved.settings) == 0;
   saved.length[0] = saved.length[1] = 0;
   saved.restored = false;
@@ -77,6 +124,21 @@ TerminalDevice::TerminalDevice() {
   action.sa_handler = OnEndingSignal;
   sigemptyset(&action.sa_mask);
   for (int s : kEndingSignals) ::sigaction(s, &action, nullptr);
+  if (outputIsTerminal_) {
+    if (saved.wakeRead < 0) {
+      int ends[2];
+      if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        saved.wakeRead = ends[0];
+        saved.wakeWrite = ends[1];
+      }
+    }
+    saved.sizeChanged = false;
+    struct sigaction sizeAction {};
+    sizeAction.sa_handler = OnSizeChange;
+    sizeAction.sa_flags = SA_RESTART;  // output and sleeps go on; a wait for input wakes by the pipe
+    sigemptyset(&sizeAction.sa_mask);
+    ::sigaction(SIGWINCH, &sizeAction, nullptr);
+  }
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -85,13 +147,20 @@ TerminalDevice::~TerminalDevice() {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   for (int s : kEndingSignals) ::sigaction(s, &action, nullptr);
+  if (outputIsTerminal_) ::sigaction(SIGWINCH, &action, nullptr);
 }
 
-int TerminalDevice::Columns() const {
+TerminalDevice::Size TerminalDevice::WindowSize() const {
+  Size result;
   winsize size{};
-  if (outputIsTerminal_ && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  if (outputIsTerminal_ && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    if (size.ws_col > 0) result.columns = size.ws_col;
+    if (size.ws_row > 0) result.rows = size.ws_row;
+  }
+  return result;
 }
+
+bool TerminalDevice::TakeSizeChange() { return outputIsTerminal_ && saved.sizeChanged.exchange(false); }
 
 void TerminalDevice::Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
@@ -129,9 +198,12 @@ bool TerminalDevice::Read(std::string& bytes, int timeoutMs) {
 
 bool TerminalDevice::ReadMore(std::string& bytes, int timeoutMs) {
   if (inputEnded_) return false;
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&fd, 1, timeoutMs);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {saved.wakeRead, POLLIN, 0}};
+  const nfds_t count = outputIsTerminal_ && saved.wakeRead >= 0 ? 2 : 1;
+  const int ready = ::poll(fds, count, timeoutMs);
   if (ready <= 0) return true;  // nothing yet (or interrupted): the caller looks again
+  if (count == 2 && fds[1].revents != 0) DrainWakePipe();
+  if (fds[0].revents == 0) return true;  // woken by a change of size: the caller looks again
   char buffer[256];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
@@ -143,7 +215,7 @@ bool TerminalDevice::ReadMore(std::string& bytes, int timeoutMs) {
   return false;
 }
 
-std::optional<std::string> TerminalDevice::ReadLine() {
+std::optional<std::string> TerminalDevice::ReadLine(const std::function<void()>& woken) {
   UseTypedLines();
   std::string line;
   for (;;) {
@@ -160,6 +232,7 @@ std::optional<std::string> TerminalDevice::ReadLine() {
       break;
     }
     pendingInput_ += more;
+    if (woken && pendingInput_.find('\n') == std::string::npos) woken();
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
