@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless_host.h"
 #include "platform/pc.h"
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < downs; ++i) script.Key(at += 1, Keystroke{0, scan::kDown});
   script.Key(at += 1, Keystroke{27, scan::kEscape});
   HeadlessHost host(script);
-  Pc pc(host, folder.path());
+  Pc& pc = fuzzing::FreshPc(host, folder.path());
   Program program(pc);
   try {
     RunDocumentViewer(program);

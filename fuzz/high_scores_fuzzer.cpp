@@ -1,6 +1,7 @@
 // zlgr22.hip of any bytes: ReadHighScores either fills the table or stops with run-time error
 // 106 (a word that is no number); a table it read, written and read again, gives the same rows,
 // and writing those gives the same file.
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "platform/format_fixed.h"
 #include "platform/headless/headless_host.h"
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kHighScoreFile, data, size);
   HeadlessHost host;
-  Pc pc(host, folder.path());
+  Pc& pc = fuzzing::FreshPc(host, folder.path());
   HighScoreTable first;
   try {
     ReadHighScores(pc, first);

@@ -2,6 +2,7 @@
 // the logo (the run stops there), or stops with run-time error 100 when the file is shorter.
 #include <vector>
 
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "graphics/graphics_state.h"
 #include "platform/headless/headless_host.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessScript script;
   script.Key(20000, Keystroke{13, 0x1C});
   HeadlessHost host(script);
-  Pc pc(host, folder.path());
+  Pc& pc = fuzzing::FreshPc(host, folder.path());
   bool logoChecked = false;
   host.onRetrace = [&](Ticks) {
     // The first ramp step that lights colour 255 comes while the logo is on the screen.

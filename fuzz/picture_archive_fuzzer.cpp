@@ -2,6 +2,7 @@
 // LoadPicturePixels either load what the file holds at the picture's place (the DAC takes the
 // palette block's low six bits, entry 255 black) or stop with run-time error 100 when the file
 // ends before the block.
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "graphics/picture_archive.h"
 #include "platform/headless/headless_host.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kPictureArchiveName, data, size);
   HeadlessHost host;
-  Pc pc(host, folder.path());
+  Pc& pc = fuzzing::FreshPc(host, folder.path());
   PictureBuffers pictures;
   AllocWorkPicture(pc, pictures);
   for (std::uint16_t n = 0; n < 8; ++n) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless_host.h"
 #include "platform/pc.h"
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : lines) script.Type(at += 10, line);
   script.EndOfInput(at + 10);
   HeadlessHost host(script);
-  Pc pc(host, fuzzing::Scratch().path());
+  Pc& pc = fuzzing::FreshPc(host, fuzzing::Scratch().path());
   const Expected expected = ExpectedNumber(lines);
   try {
     const std::int32_t value = ReadNumber(pc);

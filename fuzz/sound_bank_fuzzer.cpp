@@ -1,6 +1,7 @@
 // ZUVURI.SFX of any size and bytes, on a heap the input may have filled first: LoadSoundBank
 // either loads the six slots from their places in the file, or stops with run-time error 100
 // (the file is too short) or 203 (the heap cannot take the blocks).
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless_host.h"
 #include "platform/pc.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kSoundBankFile, data, size);
   HeadlessHost host;
-  Pc pc(host, folder.path());
+  Pc& pc = fuzzing::FreshPc(host, folder.path());
   try {
     for (int i = 0; i < taken; ++i) pc.heap().Allocate(4096, "fuzz");
   } catch (const RunTimeError& e) {

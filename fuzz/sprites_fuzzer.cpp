@@ -1,5 +1,6 @@
 // zt22spr.dat of any bytes: LoadSprites always loads (it reads a text file: past the end every
 // byte is 26), each block holding the file's bytes in order, and shows its progress line.
+#include "fuzz_pc.h"
 #include "fuzz_support.h"
 #include "graphics/sprite_set.h"
 #include "platform/headless/headless_host.h"
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kSpriteFileName, data, size);
   HeadlessHost host;
-  Pc pc(host, folder.path());
+  Pc& pc = fuzzing::FreshPc(host, folder.path());
   SpriteSet sprites;
   LoadSprites(pc, sprites);
   std::size_t at = 0;

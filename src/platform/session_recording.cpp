@@ -98,6 +98,8 @@ class LineReader {
   }
   bool AtEnd() const { return pos_ >= text_.size(); }
   std::string Where() const { return "line " + std::to_string(number_) + ": "; }
+  // Where the next line would be: the one a file cut off after the last line lacks.
+  std::string WhereNext() const { return "line " + std::to_string(number_ + 1) + ": "; }
 
  private:
   std::string_view text_;
@@ -267,7 +269,7 @@ std::optional<Session> Parse(std::string_view text, std::string* error) {
   };
   const auto next = [&](const char* expected) {
     if (reader.Next(line, error)) return true;
-    if (error->empty()) *error = "the file ends before " + std::string(expected) + " (it is cut off)";
+    if (error->empty()) *error = reader.WhereNext() + "the file ends before " + std::string(expected) + " (it is cut off)";
     return false;
   };
   error->clear();
@@ -277,6 +279,14 @@ std::optional<Session> Parse(std::string_view text, std::string* error) {
   if (!next("the version line")) return std::nullopt;
   if (line.substr(0, 8) != "version ") return fail("the version line is missing");
   s.version = std::string(line.substr(8));
+  // A version is printable text: a line end or other control character in it would not be read
+  // back as it was written.
+  if (std::any_of(s.version.begin(), s.version.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b >= 0x7F;
+      })) {
+    return fail("the version must be printable text");
+  }
   if (!next("the data checksums")) return std::nullopt;
   while (line.substr(0, 5) == "data ") {
     std::string_view rest = line.substr(5);
@@ -317,7 +327,8 @@ std::optional<Session> Parse(std::string_view text, std::string* error) {
     if (e.call < lastCall) return fail("the call numbers go backwards");
     if (e.at < lastAt) return fail("the time goes backwards");
     if (e.kind == Event::Kind::kFrame) {
-      if (e.retrace <= lastRetrace || e.retrace % kFrameCheckEvery != 0) return fail("the frame checks are out of order");
+      // A recording checks every 70th retrace, none left out.
+      if (e.retrace != lastRetrace + kFrameCheckEvery) return fail("the frame checks are out of order");
       lastRetrace = e.retrace;
     }
     lastCall = e.call;
@@ -332,6 +343,12 @@ std::optional<Session> Parse(std::string_view text, std::string* error) {
   }
   s.exitCode = static_cast<int>(exitCode);
   if (lastCall > s.calls || lastRetrace > s.retraces) return fail("events after the end of the session");
+  // Every 70th retrace of the session has its frame check in the file, so a count of retraces
+  // is only as large as the file's frame lines back.
+  if (s.retraces - s.retraces % kFrameCheckEvery != lastRetrace) {
+    return fail(std::to_string(s.retraces) + " retraces need " + std::to_string(s.retraces / kFrameCheckEvery) +
+                " frame checks, the file has " + std::to_string(lastRetrace / kFrameCheckEvery));
+  }
   if (!next("the final scores")) return std::nullopt;
   if (line.substr(0, 13) != "final-scores " || !QuotedOrMissing(line.substr(13), s.finalScores)) {
     return fail("the final high-score file must follow the end line (quoted or \"missing\")");
@@ -612,6 +629,17 @@ void ReplayHost::WaitUntil(Ticks deadline) { Step([&] { inner_.WaitUntil(deadlin
 void ReplayHost::WaitForKeystroke() {
   // The key comes at the end of the call; the real host's wait for keys is not used.
   Step([&] { inner_.PollInput(); }, true);
+  if (!pc_->keyboard().Empty()) return;
+  // The program waits on, calling again and again until a key is in the buffer (a window's wait
+  // gives up every half second); in the recording those calls brought nothing until the next
+  // event's call. The replay goes straight there, so a session that claims many more calls than
+  // it holds events for ends at once instead of spinning through them.
+  const Event* e = Next();
+  if (!e) {
+    calls_ = std::max(calls_, session_.calls);
+  } else if (e->call > calls_ + 1) {
+    calls_ = e->call - 1;
+  }
 }
 
 void ReplayHost::PollInput() { Step([&] { inner_.PollInput(); }, false); }

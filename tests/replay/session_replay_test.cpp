@@ -385,15 +385,30 @@ TEST(SessionFile, RefusesDamagedFilesWithAMessage) {
     return text.replace(at, from.size(), to);
   };
   const auto insertAt = [&](std::size_t at, std::string_view line) { return std::string(good).insert(at, line); };
+  const std::string withoutLastLine = good.substr(0, good.rfind("final-scores"));
+  const std::size_t firstFrame = good.find(" frame 70 ");
+  const std::size_t frameLine = good.rfind('\n', firstFrame) + 1;
+  const std::string withoutAFrame = good.substr(0, frameLine) + good.substr(good.find('\n', firstFrame) + 1);
+  const std::size_t endLine = good.find("\nend ") + 1;
+  std::string_view endFields = std::string_view(good).substr(endLine + 4);
+  const std::string calls(endFields.substr(0, endFields.find(' ')));
+  const std::string manyRetraces = good.substr(0, endLine) + "end " + calls + " 100000000 0\n" +
+                                   good.substr(good.find('\n', endLine) + 1);
   struct Case {
     const char* name;
     std::string text;
-    const char* message;
+    std::string message;
   };
   const std::vector<Case> cases = {
       {"empty", "", "the file is empty"},
       {"truncated", good.substr(0, good.size() / 2), "line "},
-      {"without its last line", good.substr(0, good.rfind("final-scores")), "the file ends before the final scores"},
+      {"without its last line", withoutLastLine,
+       "line " + std::to_string(std::count(withoutLastLine.begin(), withoutLastLine.end(), '\n') + 1) +
+           ": the file ends before the final scores"},
+      {"a frame check left out", withoutAFrame, "the frame checks are out of order"},
+      // A count of retraces needs a frame line for every 70th of them.
+      {"more retraces than its frame checks", manyRetraces, "100000000 retraces need 1428571 frame checks, the file has "},
+      {"a control character in the version", replaceFirst("(port 1)", "(port 1)\r\r"), "the version must be printable text"},
       {"not an event", insertAt(secondEvent, "hello there\n"), "not an event"},
       {"an unknown event", insertAt(secondEvent, "3 30000000 jump 1\n"), "unknown event \"jump\""},
       {"time backwards", insertAt(secondEvent, "999999 1 key 13 28\n"), "the time goes backwards"},
@@ -415,6 +430,52 @@ TEST(SessionFile, RefusesDamagedFilesWithAMessage) {
     const CommandResult result = RunReplayCommand(work / "damaged.session", work);
     EXPECT_EQ(result.exitCode, 65) << c.name << ": " << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
+  }
+}
+
+// The manual paged with keys the viewer waits for: in a window each wait gives up after half a
+// second and the program calls again, so a session's call count is not bounded by its lines.
+TEST(SessionReplay, GoesStraightThroughKeyWaitsThatBroughtNothing) {
+  TempFolder folder;
+  CopyData(folder.path());
+  const HeadlessScript keys = HeadlessScript{}
+                                  .Key(500, Keystroke{0, 80})
+                                  .Key(1000, Keystroke{0, 81})
+                                  .Key(1500, Keystroke{0, 72})
+                                  .Key(2500, Keystroke{27, 1});
+  const Session recorded = Record(folder.path(), keys, {"/H"}).session;
+  ASSERT_EQ(recorded.exitCode, 1);
+  ASSERT_EQ(recorded.events.size(), 4u);
+
+  // As recorded in a window whose waits for the second and later keys gave up 100000 times.
+  Session idle = recorded;
+  for (std::size_t i = 1; i < idle.events.size(); ++i) idle.events[i].call += 100000;
+  idle.calls += 100000;
+  // The last key cut off and the most calls a file may claim: the viewer would wait on for
+  // ever, and the replay says so at once instead of making the calls one by one.
+  Session cut = recorded;
+  cut.events.pop_back();
+  cut.calls = kMaxCalls;
+  struct Case {
+    const char* name;
+    const Session* session;
+    const char* diverges;  // nullptr: replays as recorded
+  };
+  const Case cases[] = {
+      {"as recorded", &recorded, nullptr},
+      {"key waits that gave up", &idle, nullptr},
+      {"the last key missing", &cut,
+       "at retrace 0 (call 100000001), on the text screen: the program goes on after the recorded session ended"},
+  };
+  for (const Case& c : cases) {
+    const Replayed replayed = Replay(*c.session, OurData());
+    if (!c.diverges) {
+      EXPECT_FALSE(replayed.diverged) << c.name << ": " << *replayed.diverged;
+      EXPECT_EQ(replayed.exitCode, 1) << c.name;
+    } else {
+      ASSERT_TRUE(replayed.diverged) << c.name;
+      EXPECT_NE(replayed.diverged->find(c.diverges), std::string::npos) << c.name << ": " << *replayed.diverged;
+    }
   }
 }
 
