@@ -41,7 +41,8 @@ class Random {
 
 // The keys a player hits, with how often. Arrows and Enter (select, start, the boss key) lead
 // the screens on; letters and Backspace feed the name entry; capitals P and H move the menu's
-// selection as the arrows' scan codes do; h, p, k and m steer in a game. Escape leaves every
+// selection as the arrows' scan codes do; h, p, k and m steer in a game; control codes go into
+// names too. Escape leaves every
 // screen and ends the run from the menu, so it is rare until the budget is spent (its weight is
 // drawn for each run).
 struct WeightedKey {
@@ -52,7 +53,7 @@ constexpr WeightedKey kKeys[] = {
     {"up", 12},    {"down", 12},     {"left", 12},  {"right", 12}, {"enter", 14}, {"esc", 1},
     {"backspace", 5}, {"letter", 10}, {"h", 2},     {"p", 2},      {"k", 2},      {"m", 2},
     {"P", 3},      {"H", 3},         {"capital", 2}, {"digit", 3},  {"space", 3},  {"f1", 1},
-    {"tab", 1},
+    {"tab", 1},    {"control", 2},
 };
 
 // `escapeWeight` replaces Escape's weight: some runs leave screens (and the program) sooner.
@@ -67,6 +68,8 @@ std::string PickKey(Random& random, int escapeWeight) {
       if (name == "letter") return std::string(1, static_cast<char>('a' + random.Below(26)));
       if (name == "capital") return std::string(1, static_cast<char>('A' + random.Below(26)));
       if (name == "digit") return std::string(1, static_cast<char>('0' + random.Below(10)));
+      // Ctrl+A..Ctrl+Z as the keyboard types them: their control code and no scan code.
+      if (name == "control") return "char:" + std::to_string(1 + random.Below(26));
       return name;
     }
     pick -= weight(k);
