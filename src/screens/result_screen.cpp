@@ -24,9 +24,6 @@ constexpr std::uint8_t kNameColour = 1, kEraseColour = 0;
 constexpr int kNameCells = static_cast<int>(kHighScoreNameLength);
 constexpr std::int16_t kNameCellX = 120, kNameCellWidth = 8, kNameRowY = 165;
 constexpr std::uint8_t kEscape = 27, kEnter = 13, kBackspace = 8;
-// Ctrl+J and Ctrl+Z: a line feed would split the name's line of zlgr22.hip and a Ctrl-Z ends
-// the file's text for the reader, so the table read back would lose rows. The entry drops them.
-constexpr std::uint8_t kLineFeed = 10, kTextEnd = 26;
 constexpr int kOrbitSprites = 4;  // item kinds 1 to 4
 constexpr double kOrbitCentreX = 140, kOrbitCentreY = 75, kOrbitHalfWidth = 110, kOrbitHalfHeight = 30;
 constexpr double kOrbitStep = 0.05, kOrbitSpacing = 1.5;
@@ -109,8 +106,6 @@ std::string EnterName(Program& program) {
       const std::uint8_t c = program.LastKey;
       if (c == kEscape || c == kEnter) {
         // Ends the entry below.
-      } else if (c == kLineFeed || c == kTextEnd) {
-        // Takes no cell: the file could not keep it.
       } else if (c == kBackspace) {
         if (k > 0) {
           SetLargeTextColor(pen, kEraseColour);

@@ -382,22 +382,6 @@ TEST_F(Result, AnExtendedKeyTakesTwoCellsItsZeroAndItsScanCode) {
   EXPECT_EQ(m.Screen(), Expected("Your promilles:    4.8", {Typed(2, "H")})) << "the 0 has no glyph";
 }
 
-// A line feed or a Ctrl-Z in a name would break the file's lines: the table read back would
-// shift the names below it, or lose them. The entry drops both; every other code is kept.
-TEST_F(Result, CtrlJAndCtrlZTakeNoCellSoTheFileReadsBackTheSameTable) {
-  Machine m(folder);
-  m.program.game.Promille = 4.75;  // rank 2
-  m.KeysAtFrames({{{'A', 0x1E}}, {{10, 0x24}}, {{26, 0x2C}}, {{1, 0x1E}}, {{13, 0x1C}}});
-  ShowResultScreen(m.program);
-
-  EXPECT_EQ(m.program.highScores[2].name, "A\x01      ");
-  EXPECT_EQ(File(), FileWith(2, 4.75, "A\x01      "));
-  ReadHighScores(m.pc, m.program.highScores);
-  for (int row = 1; row <= 10; ++row) {
-    EXPECT_EQ(m.program.highScores[row].name, row == 2 ? "A\x01      " : "Nimbo") << "row " << row;
-  }
-}
-
 TEST_F(Result, TheSpritesCircleFromTheirStartAnglesAndThenOneAndAHalfRadiansApart) {
   constexpr std::uint64_t kFrames = 130;  // a little more than one circuit
   Machine m(folder);
