@@ -100,6 +100,22 @@ TEST_F(HighScores, PromillesHaveTwoDecimalsRightAlignedInSixAndWiderOnesInFull) 
   }
 }
 
+// A hand-edited file may hold any number the reader takes, up to the largest a double holds;
+// written back in full it must read again as the same value, or the next screen stops with 106.
+TEST_F(HighScores, TheLargestPromillesAWordCanHoldAreWrittenInFullAndReadBackTheSame) {
+  FillDefaultHighScores(table);
+  table[1].promille = 1.7976931348623157e308;
+  table[2].promille = 9e306;
+  table[3].promille = -1e307;
+  WriteHighScores(pc, table);
+  const std::string text = folder.Read("zlgr22.hip");
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  HighScoreTable back;
+  ReadHighScores(pc, back);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(back[row].promille, table[row].promille) << "row " << row;
+  EXPECT_EQ(HighScoreFileText(back), text);
+}
+
 TEST_F(HighScores, NamesAreWrittenAsStoredButLineBreakingCodesBecomeSpaces) {
   FillDefaultHighScores(table);
   table[1].name = "  ab  ";
