@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/frame_pixels.h"
@@ -67,6 +68,55 @@ TEST(FramePixels, SharpScalingKeepsPixelInteriorsAndBlendsBordersOnly) {
       if (across.weight[x] != 0 || down.weight[y] != 0) continue;
       EXPECT_EQ(out[y * static_cast<std::size_t>(destination.width) + x],
                 frame.palette[frame.picture[down.first[y] * 320u + across.first[x]]]);
+    }
+  }
+}
+
+// Each window pixel worked out on its own: the source row blended across, then two such rows
+// blended down where the row is a border.
+std::uint32_t ReferencePixel(const Frame& frame, const ScaleTaps& across, const ScaleTaps& down, std::size_t x,
+                             std::size_t y) {
+  auto rowPixel = [&](std::size_t sourceRow) {
+    const std::uint8_t* row = frame.picture.data() + sourceRow * 320;
+    const std::uint32_t colour = frame.palette[row[across.first[x]]];
+    return across.weight[x] == 0 ? colour : BlendXrgb(colour, frame.palette[row[across.first[x] + 1]], across.weight[x]);
+  };
+  const std::uint32_t upper = rowPixel(down.first[y]);
+  return down.weight[y] == 0 ? upper : BlendXrgb(upper, rowPixel(down.first[y] + 1u), down.weight[y]);
+}
+
+TEST(FramePixels, SharpScalingWholeAndInAreasEqualsEachPixelWorkedOutAlone) {
+  Frame frame;
+  for (std::size_t i = 0; i < frame.picture.size(); ++i) frame.picture[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  for (std::uint32_t i = 0; i < 256; ++i) frame.palette[i] = (i * 37 % 256) << 16 | (i * 101 % 256) << 8 | (255 - i);
+  // Window sizes: 3x across and 3.6 down (the first window), fractional both ways, and a whole 2x.
+  for (const auto& [windowWidth, windowHeight] : {std::pair{960, 720}, {1000, 700}, {641, 481}, {1920, 1080}, {640, 400}}) {
+    const ScreenRect destination = LetterboxOf(windowWidth, windowHeight);
+    const PreScale preScale = PreScaleFor(destination);
+    const ScaleTaps across = SharpScaleTaps(320, destination.width, preScale.x);
+    const ScaleTaps down = SharpScaleTaps(200, destination.height, preScale.y);
+    const auto width = static_cast<std::size_t>(destination.width), height = static_cast<std::size_t>(destination.height);
+    std::vector<std::uint32_t> whole(width * height), rows;
+    DrawSharpScaled(frame.picture.data(), frame.palette, across, down, whole.data(), width, rows);
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        ASSERT_EQ(whole[y * width + x], ReferencePixel(frame, across, down, x, y))
+            << windowWidth << "x" << windowHeight << " at " << x << "," << y;
+      }
+    }
+    // Areas starting on every kind of row (a repeat, a border) draw what the whole picture has there.
+    for (int top = 0; top < 9; ++top) {
+      const ScreenRect area{top * 7 % 5, top, destination.width / 3 + top, destination.height / 4};
+      std::vector<std::uint32_t> part(width * height, 0xDEADBEEFu);
+      DrawSharpScaledRect(frame.picture.data(), frame.palette, across, down, part.data(), width, rows, area);
+      for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+          const bool inside = static_cast<int>(x) >= area.x && static_cast<int>(x) < area.x + area.width &&
+                              static_cast<int>(y) >= area.y && static_cast<int>(y) < area.y + area.height;
+          ASSERT_EQ(part[y * width + x], inside ? whole[y * width + x] : 0xDEADBEEFu)
+              << windowWidth << "x" << windowHeight << " area from row " << top << " at " << x << "," << y;
+        }
+      }
     }
   }
 }

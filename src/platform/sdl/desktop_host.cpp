@@ -20,6 +20,11 @@ namespace tipsnake {
 namespace {
 
 constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;  // callers look again after it
+// Each reading of SDL's queue is a round of system calls on the display's connection, and a quiet
+// menu frame does little else: the program's looks at the keys read it at most once a millisecond,
+// and waits of up to about a tick (the menu's 15 ms, a retrace) sleep without waking for events.
+constexpr Ticks kQueueReadGap = kTicksPerMillisecond;
+constexpr Ticks kLongestSleptWait = 20 * kTicksPerMillisecond;
 
 std::chrono::nanoseconds DurationOf(Ticks t) {
   // Split so the product stays within 64 bits for any run time.
@@ -134,11 +139,20 @@ void DesktopHost::WaitUntil(Ticks deadline) {
   // The monitor shows a changed picture at the first retrace of the wait.
   const Ticks firstRetrace = NextRetraceStart(Now());
   bool showPending = window_ && FrameChanged();
-  // SDL's queue is read at the start and after a wait that brought an event. A wait that timed
-  // out has just read the queue itself, and one of under 2 ms is a plain sleep: the next reading
-  // (at the retrace, or the program's next look at the keys) takes what came during it. Each
-  // reading costs a round of system calls on the display's connection, and a quiet menu frame
-  // did little else.
+  if (!window_ || deadline <= Now() + kLongestSleptWait) {
+    // A short wait is slept through: the program looks at the keys after it, and that reading of
+    // SDL's queue takes what came meanwhile (the keys are read only there in any case).
+    if (window_) ReadWindowEventsIfDue();
+    if (showPending && firstRetrace <= deadline) {
+      SleepUntil(firstRetrace);
+      ShowFrame();
+    }
+    SleepUntil(deadline);
+    return;
+  }
+  // A longer one wakes for the window's events (a close, an uncovered window). SDL's queue is read
+  // at the start and after a wait that brought an event: a wait that timed out has just read the
+  // queue itself, and one of under 2 ms is a plain sleep.
   bool eventsMayWait = true;
   for (;;) {
     if (window_ && eventsMayWait) {
@@ -184,7 +198,7 @@ void DesktopHost::WaitForKeystroke() {
 
 void DesktopHost::PollInput() {
   if (window_) {
-    PumpWindowEvents();
+    ReadWindowEventsIfDue();
   } else {
     FlushConsole();
     ReadTerminalKeys(0);
@@ -245,7 +259,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
 
 void DesktopHost::RetraceBegan() {
   if (!window_) return;
-  PumpWindowEvents();
+  ReadWindowEventsIfDue();
   ShowFrameIfChanged();
 }
 
@@ -276,7 +290,17 @@ void DesktopHost::PushWindowKey(Keystroke key) {
   if (observers_.keyQueued) observers_.keyQueued(std::chrono::steady_clock::now(), key);
 }
 
+void DesktopHost::ReadWindowEventsIfDue() {
+  if (queueReadValid_ && Now() < queueReadAt_ + kQueueReadGap) {
+    for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+    return;
+  }
+  PumpWindowEvents();
+}
+
 void DesktopHost::PumpWindowEvents() {
+  queueReadAt_ = Now();
+  queueReadValid_ = true;
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
   for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);

@@ -72,6 +72,8 @@ class DesktopHost : public Host {
  private:
   void FlushConsole();
   void PumpWindowEvents();
+  // Reads SDL's queue unless it was read within the last millisecond.
+  void ReadWindowEventsIfDue();
   void HandleEvent(const SDL_Event& event);
   void PushKey(Keystroke key);
   void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
@@ -96,6 +98,8 @@ class DesktopHost : public Host {
   TerminalKeyParser keyParser_;
   Ticks lastTerminalByteAt_ = 0;
   std::unique_ptr<SdlWindow> window_;
+  Ticks queueReadAt_ = 0;  // when SDL's queue was last read
+  bool queueReadValid_ = false;
   Typematic typematic_;
   bool textOfPressTaken_ = false;  // the key press gave its keystroke: its text is not typed again
   std::uint8_t scanCodeOfPress_ = 0;

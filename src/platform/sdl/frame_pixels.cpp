@@ -144,34 +144,43 @@ void DrawSharpScaledPart(const std::uint8_t* picture, const XrgbPalette& palette
   const std::size_t width = endColumn - firstColumn;
   const bool wholeRows = width == across.first.size();
   rows.resize(2 * width);
-  // The two source rows scaled across most recently, each in one half of `rows`.
+  // The two source rows scaled across most recently, and where each is: in a half of `rows`, or
+  // in a window row above that shows it unblended (scaled straight there, so a row that only
+  // repeats is written once and copied, not written into `rows` first).
   int held[2] = {-1, -1};
-  auto rowScaled = [&](int sourceRow) -> const std::uint32_t* {
-    for (int i = 0; i < 2; ++i) {
-      if (held[i] == sourceRow) return rows.data() + static_cast<std::size_t>(i) * width;
-    }
-    const int slot = held[0] < held[1] ? 0 : 1;  // the rows only go down: replace the upper one
-    held[slot] = sourceRow;
-    std::uint32_t* target = rows.data() + static_cast<std::size_t>(slot) * width;
+  const std::uint32_t* heldAt[2] = {nullptr, nullptr};
+  auto scaleInto = [&](int sourceRow, std::uint32_t* target) {
     const std::uint8_t* source = picture + static_cast<std::size_t>(sourceRow) * kPictureWidth;
     if (wholeRows) {
       ScaleRowAcross(source, palette, across, target);
     } else {
       ScaleRowPartAcross(source, palette, across, firstColumn, endColumn, target);
     }
+  };
+  // The slot of `sourceRow` scaled across: found held, or scaled into `directTarget` when given,
+  // else into the half of `rows` of the slot it takes over.
+  auto rowScaled = [&](int sourceRow, std::uint32_t* directTarget) -> const std::uint32_t* {
+    for (int i = 0; i < 2; ++i) {
+      if (held[i] == sourceRow) return heldAt[i];
+    }
+    const int slot = held[0] < held[1] ? 0 : 1;  // the rows only go down: replace the upper one
+    std::uint32_t* target = directTarget ? directTarget : rows.data() + static_cast<std::size_t>(slot) * width;
+    scaleInto(sourceRow, target);
+    held[slot] = sourceRow;
+    heldAt[slot] = target;
     return target;
   };
   for (std::size_t y = firstRow; y < std::min(endRow, down.first.size()); ++y) {
     const int s = down.first[y];
     const std::uint16_t w = down.weight[y];
     std::uint32_t* target = out + y * pitch + firstColumn;
-    const std::uint32_t* upper = rowScaled(s);
     if (w == 0) {
-      std::memcpy(target, upper, width * 4);
+      const std::uint32_t* upper = rowScaled(s, target);
+      if (upper != target) std::memcpy(target, upper, width * 4);
       continue;
     }
-    const std::uint32_t* lower = rowScaled(s + 1);
-    upper = rowScaled(s);  // still held: the two slots hold s and s + 1
+    const std::uint32_t* lower = rowScaled(s + 1, nullptr);
+    const std::uint32_t* upper = rowScaled(s, nullptr);  // still held: the two slots hold s and s + 1
     BlendRows(upper, lower, w, target, width);
   }
 }
