@@ -5,11 +5,13 @@
 // eating never lengthens the snake), round a 100 by 60 course whose corners are turned by arrow
 // keys pressed from outside with xdotool, each at a random moment in the SPREAD milliseconds
 // after the head has come within 12 pixels of the corner.
-// For every turn it measures, on the monotonic clock, the time from the key's event going into
-// the keyboard buffer to the end of the present of the first frame that shows the turn: the
-// game's direction is the new one, the head has left the line it ran on, and the presented
-// screen has a trail pixel under the head. Prints median, 90th percentile and worst, and the
-// parts of that time.
+// For every turn it measures, on the monotonic clock, the time from the start of the xdotool that
+// presses the key to the end of the present of the first frame that shows the turn: the game's
+// direction is the new one, the head has left the line it ran on, and the presented screen has a
+// trail pixel under the head. Prints median, 90th percentile and worst, and the parts of that
+// time: from the key going into the keyboard buffer (the window's events are read when the game
+// looks at the keys, so this part starts at the game's look that found it), and the present's end
+// after its retrace.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +37,9 @@ constexpr int kLead = 12;          // pixels before the corner at which a press 
 constexpr int kGiveUpPast = 10;    // pixels past the corner at which the program turns by itself
 constexpr double kFrameMs =
     1000.0 * static_cast<double>(tipsnake::kTicksPerFrame) / static_cast<double>(tipsnake::kTicksPerSecond);
+// From xdotool's start until its press is an event at the window: 4.8 ms median on Xvfb here,
+// seen when the window's events were read the moment they came.
+constexpr double kXdotoolStartMs = 5.0;
 constexpr std::uint8_t kFirstTrailColour = 199, kLastTrailColour = 219;
 
 const char* KeyNameOf(std::uint8_t direction) {
@@ -60,13 +65,15 @@ struct Turn {
   Clock::time_point askedAt;
   bool queued = false;  // its key's event is in the keyboard buffer
   Clock::time_point queuedAt;
+  Clock::time_point startedAt;  // of the xdotool that pressed it
   std::int16_t fromX = 0, fromY = 0;
   std::uint64_t presentsAtQueue = 0;
 };
 
 struct Measured {
-  double keyToScreenMs;
-  double askToQueueMs;   // the random pause, xdotool and the X server
+  double startToScreenMs;  // xdotool, the X server, the wait for the game's look, the frame
+  double keyToScreenMs;    // from the keyboard buffer
+  double askToStartMs;     // the random pause
   double presentEndAfterRetraceMs;
   std::uint64_t presentsBefore;  // frames presented between the key and the one that shows it
 };
@@ -108,6 +115,7 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Pc& pc, int turns, int spreadMs, 
          }
          turn.queued = true;
          turn.queuedAt = at;
+         turn.startedAt = keys.LastStartedAt();
          turn.fromX = g.HeadX;
          turn.fromY = g.HeadY;
          turn.presentsAtQueue = presents;
@@ -126,7 +134,8 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Pc& pc, int turns, int spreadMs, 
          const tipsnake::Ticks now = pc.Now();
          const double sinceRetrace = static_cast<double>(now % tipsnake::kTicksPerFrame) * 1000.0 /
                                      static_cast<double>(tipsnake::kTicksPerSecond);
-         measured.push_back({Ms(at - turn.queuedAt), Ms(turn.queuedAt - turn.askedAt), sinceRetrace,
+         measured.push_back({Ms(at - turn.startedAt), Ms(at - turn.queuedAt), Ms(turn.startedAt - turn.askedAt),
+                             sinceRetrace,
                              presents - 1 - turn.presentsAtQueue});
          turn = Turn{};
        }});
@@ -158,25 +167,27 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Pc& pc, int turns, int spreadMs, 
   host.SetObservers({});
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
-  std::vector<double> total, ask, sinceRetrace;
+  std::vector<double> total, fromBuffer, ask, sinceRetrace;
   std::uint64_t presentsBetween[4] = {};
   for (const Measured& m : measured) {
-    total.push_back(m.keyToScreenMs);
-    ask.push_back(m.askToQueueMs);
+    total.push_back(m.startToScreenMs);
+    fromBuffer.push_back(m.keyToScreenMs);
+    ask.push_back(m.askToStartMs);
     sinceRetrace.push_back(m.presentEndAfterRetraceMs);
     ++presentsBetween[std::min<std::uint64_t>(m.presentsBefore, 3)];
   }
   std::printf("key to screen: %zu turns in %.1f s (frame %.3f ms); presses spread over 0..%d ms\n", measured.size(),
               seconds, kFrameMs, spreadMs);
-  PrintRow("key event queued -> present showing the turn", total);
+  PrintRow("xdotool started -> present showing the turn", total);
+  PrintRow("  of it: key in the buffer -> that present", fromBuffer);
   PrintRow("  of it: end of that present after its retrace", sinceRetrace);
-  PrintRow("press asked -> key event queued (not counted)", ask);
+  PrintRow("press asked -> xdotool started (not counted)", ask);
   std::printf("frames presented between the key and the turn's frame: 0: %llu, 1: %llu, 2: %llu, more: %llu\n",
               static_cast<unsigned long long>(presentsBetween[0]), static_cast<unsigned long long>(presentsBetween[1]),
               static_cast<unsigned long long>(presentsBetween[2]), static_cast<unsigned long long>(presentsBetween[3]));
   const double worst = Percentile(total, 1.0), presentWorst = Percentile(sinceRetrace, 1.0);
-  std::printf("within two frames plus the present (%.2f + %.2f ms): %s\n", 2 * kFrameMs, presentWorst,
-              worst <= 2 * kFrameMs + presentWorst ? "yes" : "NO");
+  std::printf("within two frames plus the present plus xdotool's start (%.2f + %.2f + %.2f ms): %s\n", 2 * kFrameMs,
+              presentWorst, kXdotoolStartMs, worst <= 2 * kFrameMs + presentWorst + kXdotoolStartMs ? "yes" : "NO");
   if (turnedByItself > 0 || unseenKeys > 0 || keys.Failures() > 0) {
     std::printf("turned by the program itself: %d, other arrows seen: %d, xdotool failures: %d\n", turnedByItself,
                 unseenKeys, keys.Failures());

@@ -84,6 +84,12 @@ class OutsideKeys {
     std::lock_guard lock(mutex_);
     return failures_;
   }
+  // When xdotool was last started, after the random pause: its press goes to the X server a few
+  // milliseconds later.
+  std::chrono::steady_clock::time_point LastStartedAt() {
+    std::lock_guard lock(mutex_);
+    return startedAt_;
+  }
 
  private:
   void Run() {
@@ -97,6 +103,9 @@ class OutsideKeys {
       const auto pause = std::chrono::microseconds(pause_(random_));
       lock.unlock();
       std::this_thread::sleep_for(pause);
+      lock.lock();
+      startedAt_ = std::chrono::steady_clock::now();
+      lock.unlock();
       const bool pressed = RunXdotool({"key", key});
       lock.lock();
       if (!pressed) ++failures_;
@@ -109,6 +118,7 @@ class OutsideKeys {
   std::optional<std::string> next_;
   bool busy_ = false, stop_ = false;
   int failures_ = 0;
+  std::chrono::steady_clock::time_point startedAt_;
   std::mt19937 random_;
   std::uniform_int_distribution<int> pause_;
   std::thread thread_;
