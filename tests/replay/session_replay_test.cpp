@@ -91,8 +91,10 @@ struct Replayed {
 };
 
 // Replays in a scratch copy of `data`; `change` may alter the scratch folder before the run.
+// With `restamp`, the session being replayed, each frame check takes the checksum the replay
+// shows before it is compared: a kept session made to match a changed picture.
 Replayed Replay(const Session& session, const std::filesystem::path& data,
-                const std::function<void(const std::filesystem::path&)>& change = {}) {
+                const std::function<void(const std::filesystem::path&)>& change = {}, Session* restamp = nullptr) {
   TempFolder scratch;
   std::string error;
   EXPECT_TRUE(PrepareScratchFolder(session, data, scratch.path(), &error)) << error;
@@ -102,7 +104,14 @@ Replayed Replay(const Session& session, const std::filesystem::path& data,
   machine.SetAudioAvailable(false);
   ReplayHost host(machine, session, scratch.path(), true);
   Pc pc(host, scratch.path());
-  machine.onRetrace = [&](Ticks) { result.frames.push_back(FrameChecksum(pc)); };
+  std::uint64_t retraces = 0;
+  machine.onRetrace = [&](Ticks) {
+    result.frames.push_back(FrameChecksum(pc));
+    if (!restamp || ++retraces % kFrameCheckEvery != 0) return;
+    for (Event& e : restamp->events) {
+      if (e.kind == Event::Kind::kFrame && e.retrace == retraces) e.checksum = result.frames.back();
+    }
+  };
   try {
     result.exitCode = RunTipsnake(pc, session.arguments);
     host.Finish(result.exitCode, scratch.path());
@@ -501,17 +510,26 @@ TEST(SessionFile, TheHeadlessCommandReportsHowTheReplayEnded) {
 // ---- the recorded sessions kept with the tests ----
 
 // Sessions of our data set, recorded on the desktop and on the test machine: every screen of
-// the program, replayed; a change that alters any of them fails here with its retrace.
+// the program, replayed; a change that alters any of them fails here with its retrace. A change
+// of our pictures that is meant is taken into them with TIPSNAKE_REWRITE_SESSIONS=1: the same
+// keys, new data checksums and frame checks (the games must still end as recorded).
 TEST(RecordedSessions, AllReplayAsRecorded) {
   const char* source = std::getenv("TIPSNAKE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::filesystem::path folder = std::filesystem::path(source) / "tests/replay/sessions";
+  const bool rewrite = std::getenv("TIPSNAKE_REWRITE_SESSIONS") != nullptr;
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".session") continue;
     std::string error;
-    const auto session = ReadFile(entry.path(), &error);
+    auto session = ReadFile(entry.path(), &error);
     ASSERT_TRUE(session) << entry.path() << ": " << error;
+    if (rewrite) {
+      session->data = Begin(OurData(), {}).data;
+      const Replayed restamped = Replay(*session, OurData(), {}, &*session);  // checked against what it writes
+      ASSERT_FALSE(restamped.diverged) << entry.path().filename() << ": " << *restamped.diverged;
+      ASSERT_TRUE(WriteFile(entry.path(), *session, &error)) << error;
+    }
     EXPECT_EQ(CheckCompatible(*session, OurData()), "") << entry.path();
     const Replayed result = Replay(*session, OurData());
     EXPECT_FALSE(result.diverged) << entry.path().filename() << ": " << *result.diverged;
