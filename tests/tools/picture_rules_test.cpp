@@ -86,6 +86,16 @@ TEST(ResultPictureRules, TheBannerLightsInEighteenPartsFromLeftToRight) {
   }
 }
 
+TEST(ResultPictureRules, BeforeTheFlashNothingOfTheBannerShows) {
+  // A result that earns no place leaves 50..68 black: the whole sign must be drawn in them.
+  const Picture& result = PictureNumber(kResultPicture);
+  for (int y = 6; y < 45; ++y)  // inside the screen's blue frame
+    for (int x = 6; x < 314; ++x) {
+      const int colour = PixelOf(result, x, y);
+      ASSERT_TRUE(colour == 0 || (colour >= 50 && colour <= 67)) << x << "," << y << " is in colour " << colour;
+    }
+}
+
 TEST(ResultPictureRules, TheNameRequestIsNearTheNameRowAndPurpleIsNotUsed) {
   const auto boxes = ColourBoxes(PictureNumber(kResultPicture));
   ASSERT_TRUE(boxes.count(68));

@@ -1,7 +1,8 @@
 // Picture 0, the result screen. It is shown only with the game palette, so it is drawn in the
 // game colours 1..34 and the (here still) snake ramp 199..219, on black. The banner "New high
-// score" waits in 50..67, one colour for each of its 18 parts from left to right, black until
-// the screen flashes them white one after the other; they sit in a dark plate like unlit neon.
+// score" waits in 50..67, one colour for each of its 18 parts from left to right (the sign's
+// frame lights with the first star), black until the screen flashes them white one after the
+// other, like neon switched on.
 // The name request and the box of the name row are in 68, lit only when a name is asked for.
 // The middle stays black for the orbiting sprites and the promille text.
 #include <cmath>
@@ -17,7 +18,6 @@ namespace tipsnake::kit {
 namespace {
 
 constexpr std::uint8_t kBannerFirst = 50, kNameRequest = 68;
-constexpr std::uint8_t kPlate = 34, kPlateLight = 5, kPlateDark = 2;
 constexpr Ramp kBlueRamp{199, 11};  // pure blue up to white
 constexpr std::uint8_t kShelfTop = 24, kShelf = 31, kShelfShade = 17;
 
@@ -39,11 +39,11 @@ void DrawFrame(Canvas& canvas) {
   canvas.FrameRect(5, 5, kScreenWidth - 6, kScreenHeight - 6, kBlueRamp.Plain(0.3));
 }
 
+// The sign of the banner: all of it, its frame too, in the colours that stay black until the
+// flash, so a result that earns no place shows no trace of it.
 void DrawBanner(Canvas& canvas) {
-  canvas.Paint(9, 9, kScreenWidth - 10, 39, [](int x, int y) -> std::optional<std::uint8_t> {
-    return Shades{kPlate, kPlateDark, 3}.Pick(1.0 - (y - 9) / 30.0, x, y);
-  });
-  canvas.Bevel(9, 9, kScreenWidth - 10, 39, kPlateDark, kPlateLight, 1);
+  canvas.FrameRect(9, 9, kScreenWidth - 10, 39, kBannerFirst);
+  canvas.FrameRect(11, 11, kScreenWidth - 12, 37, kBannerFirst);
   const auto letters = TitleLetters("New high score", 2, 2, 1, 1);
   const int width = letters.back().x + letters.back().mask.width;
   const int left = (kScreenWidth - width) / 2, top = 10;
