@@ -146,7 +146,7 @@ case $case_name in
     expect "closed output: the high-score file is the one a normal start makes" cmp -s -- "$scratch/closed.hip" "$folder/zlgr22.hip"
     ;;
 
-  small_terminal | quit_while_small | closed_input_on_terminal)
+  small_terminal | quit_while_small | closed_input_on_terminal | suspend_and_resume)
     command -v tmux >/dev/null || { echo "skipped: tmux is not installed"; exit 77; }
     # A tmux server of this test's own, without the user's settings.
     sockets=$(mktemp -d /tmp/tipsnake-tmux.XXXXXX)
@@ -160,8 +160,9 @@ case $case_name in
         screen | grep -qE -- "$1" && return 0
         sleep 0.1
       done
-      echo "the screen never showed \"$1\"; it shows:" >&2
+      echo "FAIL: the screen never showed \"$1\"; it shows:" >&2
       screen >&2
+      failures=$((failures + 1))
       return 1
     }
     # The 25 rows of the console as the terminal shows them.
@@ -258,6 +259,41 @@ EOF
           " Tipsnake 2.2 - Document viewer                      Cursors to move, ESC quits"
         expect "the notice is gone" test "$(screen | grep -c "Tipsnake needs")" -eq 0
         terminal_restored
+        ;;
+
+      suspend_and_resume)
+        # Ctrl+Z in the manual, in an interactive shell 30 rows high: the shell's prompt comes in
+        # its own colours, the cursor shown, the whole screen scrolling, the settings as before; fg
+        # draws the page again whole and its keys work as before.
+        tmux_ new-session -d -s test -x 80 -y 30 "env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=screen PS1='$ ' bash --norc --noprofile -i"
+        wait_for '^\$' || finish  # the pane's lines come without their trailing spaces
+        tmux_ send-keys -t test "cd '$folder' && stty -g >'$scratch/stty.before' && clear" Enter
+        tmux_ send-keys -t test "'$tipsnake' /H" Enter
+        wait_for "Document viewer" || finish
+        tmux_ send-keys -t test Down
+        expected_page "$scratch/page1.expected" down
+        same_page "the manual, one line down" "$scratch/page1.expected"
+        tmux_ send-keys -t test C-z
+        wait_for "Stopped" || finish
+        state=$(tmux_ display -p -t test '#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower} #{pane_height}')
+        read -r cursor upper lower height <<<"$state"
+        expect "stopped: the cursor is shown" test "$cursor" = 1
+        expect "stopped: the whole screen scrolls ($upper..$lower of $height rows)" test "$upper" = 0 -a "$lower" = $((height - 1))
+        expect "stopped: the shell's lines are below the console" test "$(screen | grep -n "Stopped" | cut -d: -f1)" -gt 25
+        expect "stopped: the prompt is in the terminal's own colours" \
+          test "$(tmux_ capture-pane -e -p -t test | grep "Stopped" | grep -c $'\033\\[4[0-7]m')" -eq 0  # 49: the default
+        tmux_ send-keys -t test "stty -g >'$scratch/stty.stopped'; echo settings saved" Enter
+        wait_for "^settings saved" || finish
+        expect "stopped: the terminal's settings are as before" cmp -s -- "$scratch/stty.before" "$scratch/stty.stopped"
+        tmux_ send-keys -t test "fg" Enter
+        same_page "resumed: the page drawn again whole" "$scratch/page1.expected"
+        tmux_ send-keys -t test Down
+        expected_page "$scratch/page2.expected" down down
+        same_page "resumed: the keys page on" "$scratch/page2.expected"
+        tmux_ send-keys -t test Escape
+        wait_for '^\$$' || finish
+        tmux_ send-keys -t test "echo exit code \$?" Enter
+        wait_for "^exit code 1$" || finish
         ;;
 
       closed_input_on_terminal)

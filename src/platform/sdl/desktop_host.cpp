@@ -97,8 +97,9 @@ void DesktopHost::FlushConsole() {
     terminal_.Write(renderer_.TakeOutput());
     wrote = true;
   }
-  // A resized terminal is drawn anew for its size (the console, or the notice of the size it needs).
-  if (pc_ && terminal_.TakeSizeChange()) {
+  // A resized terminal, or one given back to the program after a stop, is drawn anew for its size
+  // (the console, or the notice of the size it needs).
+  if (pc_ && terminal_.TakeRedraw()) {
     const TerminalDevice::Size size = terminal_.WindowSize();
     renderer_.Resized(size.columns, size.rows, pc_->console());
     terminal_.Write(renderer_.TakeOutput());

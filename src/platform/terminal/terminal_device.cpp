@@ -29,8 +29,12 @@ struct SavedTerminal {
   std::size_t length[2] = {};
   std::atomic<int> current{0};
   std::atomic<bool> restored{true};
-  // The size handler's note, and the pipe through which it wakes a wait for input.
-  std::atomic<bool> sizeChanged{false};
+  // The settings for single keys while they are in use, to be put back after a stop.
+  termios rawSettings{};
+  std::atomic<bool> rawInUse{false};
+  // The note of the size and resume handlers that the console is to be drawn whole, and the pipe
+  // through which they wake a wait for input.
+  std::atomic<bool> redrawDue{false};
   int wakeRead = -1, wakeWrite = -1;
 };
 SavedTerminal saved;
@@ -76,13 +80,52 @@ void OnEndingSignal(int signalNumber) {
 void OnExit() { RestoreSavedTerminal(); }
 
 // Async-signal-safe: an atomic store and a write into a non-blocking pipe.
-void OnSizeChange(int) {
-  const int savedErrno = errno;
-  saved.sizeChanged.store(true);
+void AskForRedraw() {
+  saved.redrawDue.store(true);
   if (saved.wakeWrite >= 0) {
     const char wake = 1;
     [[maybe_unused]] const ssize_t n = ::write(saved.wakeWrite, &wake, 1);  // a full pipe wakes all the same
   }
+}
+
+void OnSizeChange(int) {
+  const int savedErrno = errno;
+  AskForRedraw();
+  errno = savedErrno;
+}
+
+void OnStop(int);
+
+void Handle(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
+// Ctrl+Z: the shell gets its terminal as it was (colours, cursor, settings) while the program is
+// stopped, then the program stops as it would without a handler.
+void OnStop(int signalNumber) {
+  const int savedErrno = errno;
+  RestoreSavedTerminal();
+  Handle(signalNumber, SIG_DFL, 0);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signalNumber);  // stopped here until the shell's fg (or bg) continues it
+  Handle(signalNumber, OnStop, SA_RESTART);
+  errno = savedErrno;
+}
+
+// Continued (fg): the program takes the terminal again, with single keys if it used them, and
+// the console is drawn whole over what the shell wrote meanwhile.
+void OnContinue(int) {
+  const int savedErrno = errno;
+  saved.restored.store(false);
+  if (saved.rawInUse.load()) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.rawSettings);
+  AskForRedraw();
   errno = savedErrno;
 }
 
@@ -105,6 +148,7 @@ void OpenClosedStandardStreams() {
 }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kStopSignals[] = {SIGTSTP, SIGCONT};
 
 }  // namespace
 
@@ -132,12 +176,13 @@ TerminalDevice::TerminalDevice() {
         saved.wakeWrite = ends[1];
       }
     }
-    saved.sizeChanged = false;
-    struct sigaction sizeAction {};
-    sizeAction.sa_handler = OnSizeChange;
-    sizeAction.sa_flags = SA_RESTART;  // output and sleeps go on; a wait for input wakes by the pipe
-    sigemptyset(&sizeAction.sa_mask);
-    ::sigaction(SIGWINCH, &sizeAction, nullptr);
+    saved.redrawDue = false;
+    // Output and sleeps go on through these; a wait for input wakes by the pipe.
+    Handle(SIGWINCH, OnSizeChange, SA_RESTART);
+  }
+  if (outputIsTerminal_ || saved.haveSettings) {
+    Handle(SIGTSTP, OnStop, SA_RESTART);
+    Handle(SIGCONT, OnContinue, SA_RESTART);
   }
 }
 
@@ -148,6 +193,9 @@ TerminalDevice::~TerminalDevice() {
   sigemptyset(&action.sa_mask);
   for (int s : kEndingSignals) ::sigaction(s, &action, nullptr);
   if (outputIsTerminal_) ::sigaction(SIGWINCH, &action, nullptr);
+  if (outputIsTerminal_ || saved.haveSettings) {
+    for (int s : kStopSignals) ::sigaction(s, &action, nullptr);
+  }
 }
 
 TerminalDevice::Size TerminalDevice::WindowSize() const {
@@ -160,7 +208,7 @@ TerminalDevice::Size TerminalDevice::WindowSize() const {
   return result;
 }
 
-bool TerminalDevice::TakeSizeChange() { return outputIsTerminal_ && saved.sizeChanged.exchange(false); }
+bool TerminalDevice::TakeRedraw() { return outputIsTerminal_ && saved.redrawDue.exchange(false); }
 
 void TerminalDevice::Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
@@ -179,11 +227,16 @@ void TerminalDevice::UseRawKeys() {
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_ = true;
+  saved.rawSettings = raw;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    raw_ = true;
+    saved.rawInUse = true;
+  }
 }
 
 void TerminalDevice::UseTypedLines() {
   if (!raw_) return;
+  saved.rawInUse = false;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.settings);
   raw_ = false;
 }
@@ -240,6 +293,7 @@ std::optional<std::string> TerminalDevice::ReadLine(const std::function<void()>&
 
 void TerminalDevice::Restore() {
   raw_ = false;
+  saved.rawInUse = false;
   RestoreSavedTerminal();
 }
 

@@ -15,7 +15,8 @@ namespace tipsnake {
 // A standard stream the program was started without (closed, as `0<&-` does) is
 // opened on /dev/null first, so no file the game opens later takes its number: closed input
 // reads as input that has ended. A change of the terminal's size (SIGWINCH) is noted and wakes a
-// wait for input.
+// wait for input. Ctrl+Z (SIGTSTP) gives the shell its terminal back before the program stops;
+// when it goes on (SIGCONT) it takes the terminal again and the console is drawn anew.
 class TerminalDevice {
  public:
   TerminalDevice();
@@ -31,8 +32,9 @@ class TerminalDevice {
   };
   // The size of the output terminal (80 by 25 where it is not a terminal or does not say).
   Size WindowSize() const;
-  // True once after each change of the terminal's size.
-  bool TakeSizeChange();
+  // True once after each change of the terminal's size and each return from a stop (Ctrl+Z,
+  // then fg): the console is to be drawn whole.
+  bool TakeRedraw();
 
   void Write(std::string_view bytes);
   // What to write to the terminal when the program ends, so it is left as the shell expects.
