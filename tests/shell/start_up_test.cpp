@@ -4,6 +4,7 @@
 #include "shell/start_up.h"
 #include "support/data_files.h"
 #include "support/headless_run.h"
+#include "support/start_up_dialogue.h"
 #include "support/temp_folder.h"
 
 namespace tipsnake {
@@ -27,23 +28,8 @@ TEST_F(StartUp, PrintsTheBannerThePortMenuAndLoadingInTheirColours) {
   EXPECT_EQ(run.Run(), 0);
   ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
   const TextConsole& c = *run.host.ConsoleBeforeGraphics();
-  const std::vector<std::string> rows = {"Loading Quorndelvik's Tipsnake 2.2",
-                                         "This version relased 05.10.1996",
-                                         "Give parameter /H to view documents!!!",
-                                         "",
-                                         "",
-                                         "Select base I/O address of Sound Blaster card:",
-                                         "  0 - NO SOUND",
-                                         "  1 - 210",
-                                         "  2 - 220",
-                                         "  3 - 230",
-                                         "  4 - 240",
-                                         "  5 - 250",
-                                         "  6 - 260",
-                                         "Choose :    0",
-                                         "",
-                                         "Loading Data:",
-                                         "Sprites........OK"};
+  std::vector<std::string> rows = testing::DialogueRows("0");
+  rows.emplace_back("Sprites........OK");
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(c.RowText(static_cast<int>(i + 1)), rows[i]) << "row " << i + 1;
   EXPECT_EQ(c.Cell(1, 1).attribute, 0x07) << "the console's own colour";
   EXPECT_EQ(c.Cell(1, 2).attribute, 0x07);

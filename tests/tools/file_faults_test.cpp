@@ -26,6 +26,7 @@
 #include "scores/high_scores.h"
 #include "scores/replace_file.h"
 #include "support/headless_run.h"
+#include "support/start_up_dialogue.h"
 #include "support/temp_folder.h"
 
 #ifdef TIPSNAKE_GAME_PROGRAM
@@ -93,33 +94,16 @@ bool PermissionsBite() {
 constexpr const char* kRootReason =
     "this user reads and writes files whatever their permissions (root): chmod cannot stop the game";
 
-// The console rows of the start-up dialogue up to the sprites, as the run answers 0.
-std::vector<std::string> Dialogue() {
-  return {"Loading Quorndelvik's Tipsnake 2.2",
-          "This version relased 05.10.1996",
-          "Give parameter /H to view documents!!!",
-          "",
-          "",
-          "Select base I/O address of Sound Blaster card:",
-          "  0 - NO SOUND",
-          "  1 - 210",
-          "  2 - 220",
-          "  3 - 230",
-          "  4 - 240",
-          "  5 - 250",
-          "  6 - 260",
-          "Choose :    0",
-          "",
-          "Loading Data:"};
-}
+// The console rows of the start-up dialogue as the run answers 0, then `rows`.
 std::vector<std::string> DialogueThen(std::vector<std::string> rows) {
-  std::vector<std::string> all = Dialogue();
+  std::vector<std::string> all = testing::DialogueRows("0");
   all.insert(all.end(), rows.begin(), rows.end());
   return all;
 }
 std::vector<std::string> StartUpMessage(const std::string& message) {
-  return {"Loading Quorndelvik's Tipsnake 2.2", "This version relased 05.10.1996",
-          "Give parameter /H to view documents!!!", "", message};
+  std::vector<std::string> rows = testing::BannerRows();
+  rows.push_back(message);
+  return rows;
 }
 std::vector<std::string> Farewell() {
   return {"Quorndelvik's Tipsnake 2.2", "Thanks for playing!", "Type tipsnake /H to read the manual."};
