@@ -16,6 +16,7 @@
 #include "platform/text_console.h"
 #include "scores/high_scores.h"
 #include "shell/program.h"
+#include "support/screen_probes.h"
 
 namespace tipsnake::monkey {
 
@@ -148,20 +149,8 @@ Matches SampleMatches(std::span<const std::uint8_t> screen, const std::string& p
   return m;
 }
 
-bool DacIs(const DacEntry& e, std::uint8_t r, std::uint8_t g, std::uint8_t b) { return e == DacEntry{r, g, b}; }
-
-// The menu's four entry colours: one white, three grey.
-bool MenuEntriesShown(const DacPalette& dac) {
-  int white = 0, grey = 0;
-  for (int i = 60; i <= 63; ++i) {
-    white += DacIs(dac[i], 63, 63, 63);
-    grey += DacIs(dac[i], 43, 43, 43);
-  }
-  return white == 1 && grey == 3;
-}
-
-// The name entry: the result screen's text colour and its last banner colour lit.
-bool NameEntryShown(const DacPalette& dac) { return DacIs(dac[255], 60, 30, 63) && DacIs(dac[68], 63, 63, 63); }
+using testing::MenuEntriesShown;
+using testing::NameEntryShown;
 
 // Tells where the text console is written outside its 80 by 25 cells.
 class BoundsCheckingSink : public ConsoleSink {

@@ -12,6 +12,7 @@
 #include "scores/high_scores.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
+#include "support/screen_probes.h"
 #include "tools/our_data_set.h"
 
 namespace tipsnake {
@@ -21,20 +22,8 @@ using testing::TempFolder;
 
 constexpr Keystroke kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77}, kEnter{13, 0x1C}, kEscape{27, 1};
 
-bool DacIs(const DacEntry& e, std::uint8_t r, std::uint8_t g, std::uint8_t b) { return e == DacEntry{r, g, b}; }
-
-// The menu shows: one of its entry colours 60..63 white, the other three grey.
-bool MenuShown(const DacPalette& dac) {
-  int white = 0, grey = 0;
-  for (int i = 60; i <= 63; ++i) {
-    white += DacIs(dac[i], 63, 63, 63);
-    grey += DacIs(dac[i], 43, 43, 43);
-  }
-  return white == 1 && grey == 3;
-}
-
-// The name entry runs: the result screen's text colour and its last banner colour lit.
-bool NameEntryShown(const DacPalette& dac) { return DacIs(dac[255], 60, 30, 63) && DacIs(dac[68], 63, 63, 63); }
+using testing::MenuEntriesShown;
+using testing::NameEntryShown;
 
 // A player at the keys of the whole program. Waits for a key get the next of `waitKeys`; the
 // menu and the name entry, which poll, get the next of their own lists, one key a tick; in a
@@ -76,7 +65,7 @@ class Player : public HeadlessHost {
   void FeedPollingScreens() {
     if (!machine_->keyboard().Empty()) return;
     const DacPalette& dac = machine_->vga().Dac();
-    std::deque<Keystroke>* keys = MenuShown(dac) ? &menuKeys : NameEntryShown(dac) ? &nameKeys : nullptr;
+    std::deque<Keystroke>* keys = MenuEntriesShown(dac) ? &menuKeys : NameEntryShown(dac) ? &nameKeys : nullptr;
     if (keys && !keys->empty()) {
       machine_->keyboard().Push(keys->front());
       keys->pop_front();
