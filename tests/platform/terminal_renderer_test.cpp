@@ -382,6 +382,28 @@ TEST(TerminalRendererSize, BeforeTheFirstClearAResizeOnlyPutsTheCursorBackAtItsC
   EXPECT_EQ(flowing.Output(), "Loading Data:\r\n");
 }
 
+TEST(TerminalRendererSize, AfterAStopTheRowBeingWrittenIsShownAgainOrTheWholeConsole) {
+  ShownConsole flowing({true, false, 80, 25});
+  flowing.console.Write("Choose :");
+  flowing.console.MoveCursor(13, 1);
+  flowing.Output();
+  // The shell wrote its lines and left the cursor on a fresh one: the question comes again there,
+  // from the terminal's own colours, and the answer follows it.
+  flowing.renderer.Resumed(80, 25, flowing.console);
+  EXPECT_EQ(flowing.renderer.TakeOutput(), "\r\x1b[0mChoose :    ");
+  flowing.console.EchoTypedLine("2");
+  flowing.console.WriteLine("Loading Data:");
+  EXPECT_EQ(flowing.Output(), "Loading Data:\r\n");
+
+  ShownConsole owning({true, false, 80, 25});
+  WritePage(owning.console, 1);
+  owning.Output();
+  owning.renderer.Resumed(80, 25, owning.console);
+  const std::string redrawn = owning.renderer.TakeOutput();
+  EXPECT_EQ(redrawn.rfind("\x1b[0m\x1b[2J", 0), 0u) << "drawn whole";
+  EXPECT_NE(redrawn.find("line 23"), std::string::npos);
+}
+
 TEST(TerminalRendererSize, WithoutATerminalThereIsNoNoticeAndNoEscapeCodeWhateverTheSize) {
   ShownConsole plain({false, true, 60, 20});
   WritePage(plain.console, 1);

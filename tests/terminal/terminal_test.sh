@@ -268,6 +268,19 @@ EOF
         tmux_ new-session -d -s test -x 80 -y 30 "env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=screen PS1='$ ' bash --norc --noprofile -i"
         wait_for '^\$' || finish  # the pane's lines come without their trailing spaces
         tmux_ send-keys -t test "cd '$folder' && stty -g >'$scratch/stty.before' && clear" Enter
+        # At the question: after fg the question stands again on the shell's last line, and the
+        # answer follows it.
+        tmux_ send-keys -t test "'$tipsnake'" Enter
+        wait_for "^Choose :" || finish
+        tmux_ send-keys -t test C-z
+        wait_for "Stopped" || finish
+        tmux_ send-keys -t test "fg" Enter
+        wait_for "^Choose : *$" || finish
+        tmux_ send-keys -t test "0" Enter
+        wait_for "no display for the game window" || finish
+        expect "resumed at the question: the answer follows it after fg" \
+          test "$(screen | grep -A2 '^\$ fg$' | tail -n 1)" = "Choose :    0"  # below the job's name
+        tmux_ send-keys -t test "clear" Enter
         tmux_ send-keys -t test "'$tipsnake' /H" Enter
         wait_for "Document viewer" || finish
         tmux_ send-keys -t test Down

@@ -101,7 +101,11 @@ void DesktopHost::FlushConsole() {
   // (the console, or the notice of the size it needs).
   if (pc_ && terminal_.TakeRedraw()) {
     const TerminalDevice::Size size = terminal_.WindowSize();
-    renderer_.Resized(size.columns, size.rows, pc_->console());
+    if (terminal_.TakeResume()) {
+      renderer_.Resumed(size.columns, size.rows, pc_->console());
+    } else {
+      renderer_.Resized(size.columns, size.rows, pc_->console());
+    }
     terminal_.Write(renderer_.TakeOutput());
     wrote = true;
   }

@@ -35,6 +35,7 @@ struct SavedTerminal {
   // The note of the size and resume handlers that the console is to be drawn whole, and the pipe
   // through which they wake a wait for input.
   std::atomic<bool> redrawDue{false};
+  std::atomic<bool> resumed{false};  // the redraw is for a return from a stop
   int wakeRead = -1, wakeWrite = -1;
 };
 SavedTerminal saved;
@@ -125,6 +126,7 @@ void OnContinue(int) {
   const int savedErrno = errno;
   saved.restored.store(false);
   if (saved.rawInUse.load()) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.rawSettings);
+  saved.resumed.store(true);
   AskForRedraw();
   errno = savedErrno;
 }
@@ -209,6 +211,7 @@ TerminalDevice::Size TerminalDevice::WindowSize() const {
 }
 
 bool TerminalDevice::TakeRedraw() { return outputIsTerminal_ && saved.redrawDue.exchange(false); }
+bool TerminalDevice::TakeResume() { return saved.resumed.exchange(false); }
 
 void TerminalDevice::Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 

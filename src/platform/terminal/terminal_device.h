@@ -35,6 +35,8 @@ class TerminalDevice {
   // True once after each change of the terminal's size and each return from a stop (Ctrl+Z,
   // then fg): the console is to be drawn whole.
   bool TakeRedraw();
+  // True once after each return from a stop (asked after TakeRedraw).
+  bool TakeResume();
 
   void Write(std::string_view bytes);
   // What to write to the terminal when the program ends, so it is left as the shell expects.

@@ -302,6 +302,26 @@ void TerminalRenderer::Resized(int columns, int rows, const TextConsole& console
   }
 }
 
+void TerminalRenderer::Resumed(int columns, int rows, const TextConsole& console) {
+  if (!options_.ansi || ownsScreen_) return Resized(columns, rows, console);
+  options_.columns = std::max(columns, 1);
+  options_.rows = std::max(rows, 1);
+  // The stop gave the shell the terminal in its own colours.
+  const std::uint8_t last = lastAttribute_;
+  output_ += "\r\x1b[0m";
+  shownAttribute_ = TextConsole::kStartAttribute;
+  for (int column = 1; column < console.CursorColumn() && column <= TextConsole::kColumns; ++column) {
+    const ConsoleCell& cell = console.Cell(column, console.CursorRow());
+    SetAttribute(cell.attribute);
+    AppendCp437AsUtf8(cell.character, output_);
+  }
+  lastAttribute_ = last;
+  column_ = console.CursorColumn();
+  row_ = console.CursorRow();
+  terminalColumn_ = column_;
+  terminalRow_ = row_;
+}
+
 void TerminalRenderer::Finish(const TextConsole& console) {
   if (!ShowsNotice()) return;
   if (unshownNoticeAt_ != std::string::npos) {

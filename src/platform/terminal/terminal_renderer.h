@@ -54,6 +54,10 @@ class TerminalRenderer : public ConsoleSink {
   // the screen, everything is drawn again for the new size: the notice while the terminal is too
   // small, otherwise every cell of `console`, its colours and its cursor.
   void Resized(int columns, int rows, const TextConsole& console);
+  // The program goes on after a stop, the terminal's size as given: the console is drawn whole
+  // when it owns the screen; before that the row being written is shown again on the line the
+  // shell left the cursor on, so a question stands before the answer typed to it.
+  void Resumed(int columns, int rows, const TextConsole& console);
   // The program ends. Where the notice stands, it gives way to the console's rows written as
   // plain lines (in their colours, trailing blanks left out), so what the program left on the
   // console (the manual's last page, the farewell, an error report) stays readable in the
