@@ -7,17 +7,9 @@
 set -uo pipefail
 
 source=$(readlink -f -- "$1")
-scratch=$2
-rm -rf -- "$scratch"
-mkdir -p -- "$scratch"
-scratch=$(readlink -f -- "$scratch")
-
-failures=0
-expect() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what" >&2; failures=$((failures + 1)); fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/checks.sh"
+fresh_scratch "$2"
 
 # A checkout holding only the script, so its log goes to the scratch folder.
 mkdir -p -- "$scratch/checkout/tools"
@@ -100,8 +92,4 @@ expect "a failed install: says which stage failed and where the log is" grep -qx
   "Installing the packages failed while downloading and installing the packages; the whole log is in $log." <<<"$said"
 expect "a failed install: shows at most 40 lines of the log" test "$(grep -c '^Get:' <<<"$said")" -le 40
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -13,22 +13,9 @@ set -uo pipefail
 case_name=$1
 build=$(readlink -f -- "$2")
 source=$(readlink -f -- "$3")
-scratch=$4
-rm -rf -- "$scratch"
-mkdir -p -- "$scratch"
-scratch=$(readlink -f -- "$scratch")
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
-expect() {  # expect WHAT COMMAND...: the command must succeed
-  local what=$1
-  shift
-  if "$@"; then ok "$what"; else fail "$what"; fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/checks.sh"
+fresh_scratch "$4"
 
 run_as=()  # a command that runs the launcher as another user (setpriv ...), or nothing
 shipped_files=(zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc)
@@ -362,8 +349,4 @@ case $case_name in
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

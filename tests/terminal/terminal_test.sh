@@ -12,32 +12,15 @@ case_name=$1
 tipsnake=$(readlink -f -- "$2")
 headless=$(readlink -f -- "$3")
 game=$(readlink -f -- "$4")
-scratch=$5
-rm -rf -- "$scratch"
-mkdir -p -- "$scratch"
-scratch=$(readlink -f -- "$scratch")
-
-failures=0
-expect() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what" >&2; failures=$((failures + 1)); fi
-}
-finish() {
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-  fi
-  echo "all checks passed"
-  exit 0
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/checks.sh"
+fresh_scratch "$5"
 same_text() {  # same_text WHAT EXPECTED_FILE GOT_FILE
   if diff -u -- "$2" "$3" >"$scratch/diff" 2>&1; then
-    echo "ok: $1"
+    ok "$1"
   else
-    echo "FAIL: $1" >&2
+    fail "$1"
     cat -- "$scratch/diff" >&2
-    failures=$((failures + 1))
   fi
 }
 
@@ -160,9 +143,8 @@ case $case_name in
         screen | grep -qE -- "$1" && return 0
         sleep 0.1
       done
-      echo "FAIL: the screen never showed \"$1\"; it shows:" >&2
+      fail "the screen never showed \"$1\"; it shows:"
       screen >&2
-      failures=$((failures + 1))
       return 1
     }
     # The 25 rows of the console as the terminal shows them.
