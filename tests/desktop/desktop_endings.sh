@@ -325,6 +325,10 @@ display_lost_case() {  # display_lost_case NAME ROAD SCORES-CHECK
 # end; the game plays the same whether the speakers work or not.
 whole_session() {
   to_name_entry
+  name_entry_to_the_end
+}
+# From the name entry: "Ab" typed, the hall of fame, the menu, the exit screen, the end.
+name_entry_to_the_end() {
   key A b Return
   shows halloffame --settled
   key Return
@@ -362,13 +366,7 @@ sound_lost_during_game() {
   kill "$(cat "$c/reader.pid")"
   rm -f "$c/reader.pid"
   shows result --white 68
-  key A b Return
-  shows halloffame --settled
-  key Return
-  shows menu --white 60
-  key Escape
-  shows exit --settled
-  key Return
+  name_entry_to_the_end
   ended "exit 0"
   stderr_is "tipsnake: the sound output went away during the game, so the sound card played on unheard"
   terminal_restored
