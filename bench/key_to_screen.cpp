@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/desktop_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
 #include "game/game_loop.h"
 #include "outside_keys.h"
-#include "platform/clock.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
-#include "platform/sdl/desktop_host.h"
+#include "pc/clock.h"
+#include "pc/keyboard_buffer.h"
 #include "snake_course.h"
 
 namespace {
@@ -90,8 +90,8 @@ void PrintRow(const char* label, const std::vector<double>& values) {
               Percentile(values, 0.5) / kFrameMs, Percentile(values, 1.0) / kFrameMs);
 }
 
-int Run(tipsnake::DesktopHost& host, tipsnake::Pc& pc, int turns, int spreadMs, unsigned seed) {
-  tipsnake::Program program(pc);
+int Run(tipsnake::DesktopHost& host, tipsnake::Machine& machine, int turns, int spreadMs, unsigned seed) {
+  tipsnake::Program program(machine);
   tipsnake::bench::PrepareGame(program);
   if (!tipsnake::bench::FocusGameWindow(host)) {
     std::fprintf(stderr, "key-to-screen: the window could not be given the keyboard focus (xdotool)\n");
@@ -123,15 +123,15 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Pc& pc, int turns, int spreadMs, 
        [&](Clock::time_point at) {
          ++presents;
          // The game waits for a key once the playfield is shown; the frame that shows it brings one.
-         if (waitingForStart && pc.keyboard().Empty()) pc.keyboard().Push({0, tipsnake::scan::kUp});
+         if (waitingForStart && machine.keyboard().Empty()) machine.keyboard().Push({0, tipsnake::scan::kUp});
          if (!turn.queued || g.Direction != turn.direction) return;
          const bool vertical = turn.direction == tipsnake::kKeyUp || turn.direction == tipsnake::kKeyDown;
          if (vertical ? g.HeadY == turn.fromY : g.HeadX == turn.fromX) return;
          if (g.HeadX < 0 || g.HeadX >= 320 || g.HeadY < 0 || g.HeadY >= 200) return;
-         const std::uint8_t under = pc.DisplayWindow()[static_cast<std::size_t>(g.HeadY) * 320u +
+         const std::uint8_t under = machine.DisplayWindow()[static_cast<std::size_t>(g.HeadY) * 320u +
                                                        static_cast<std::size_t>(g.HeadX)];
          if (under < kFirstTrailColour || under > kLastTrailColour) return;
-         const tipsnake::Ticks now = pc.Now();
+         const tipsnake::Ticks now = machine.Now();
          const double sinceRetrace = static_cast<double>(now % tipsnake::kTicksPerFrame) * 1000.0 /
                                      static_cast<double>(tipsnake::kTicksPerSecond);
          measured.push_back({Ms(at - turn.startedAt), Ms(at - turn.queuedAt), Ms(turn.startedAt - turn.askedAt),
@@ -155,7 +155,7 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Pc& pc, int turns, int spreadMs, 
       }
     } else if (turn.asked && !turn.queued && tipsnake::bench::PastCorner(g, course) >= kGiveUpPast) {
       // The press has not come: the snake is turned here and the turn is not counted.
-      pc.keyboard().Push({0, turn.direction});
+      machine.keyboard().Push({0, turn.direction});
       turn = Turn{};
       ++turnedByItself;
     }
@@ -206,10 +206,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
   }
   tipsnake::DesktopHost host;
-  tipsnake::Pc pc(host, ".");
+  tipsnake::Machine machine(host, ".");
   int exitCode = 0;
   try {
-    exitCode = Run(host, pc, std::max(turns, 1), std::max(spreadMs, 0), seed);
+    exitCode = Run(host, machine, std::max(turns, 1), std::max(spreadMs, 0), seed);
   } catch (const tipsnake::ProgramEnd& end) {
     exitCode = end.exitCode;
   }

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/desktop_host.h"
+#include "backends/sdl/desktop_host.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/sdl/frame_pixels.h"
-#include "platform/sdl/present_geometry.h"
+#include "backends/sdl/frame_pixels.h"
+#include "backends/sdl/present_geometry.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_window.h"
-#include "platform/vga.h"
+#include "backends/sdl/sdl_window.h"
+#include "pc/vga.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/desktop_host.h"
+#include "dos/machine.h"
 #include "graphics/vga_primitives.h"
-#include "platform/pc.h"
-#include "platform/sdl/desktop_host.h"
 
 int main(int argc, char** argv) {
   double seconds = 30;
@@ -20,16 +20,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--window") == 0) window = true;
   }
   tipsnake::DesktopHost host;
-  tipsnake::Pc pc(host, ".");
-  if (window) tipsnake::SetVideoMode(pc, 0x13);
+  tipsnake::Machine machine(host, ".");
+  if (window) tipsnake::SetVideoMode(machine, 0x13);
   const double expected = static_cast<double>(tipsnake::kTicksPerSecond) / tipsnake::kTicksPerFrame;
   std::vector<double> lateness;  // microseconds between the retrace's start and the wake-up
-  tipsnake::WaitRetrace(pc);
+  tipsnake::WaitRetrace(machine);
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t frames = 0;
   for (;;) {
-    tipsnake::WaitRetrace(pc);
-    const tipsnake::Ticks now = pc.Now();
+    tipsnake::WaitRetrace(machine);
+    const tipsnake::Ticks now = machine.Now();
     ++frames;
     lateness.push_back(static_cast<double>(now % tipsnake::kTicksPerFrame) * 1e6 / tipsnake::kTicksPerSecond);
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const double rate = static_cast<double>(frames) / elapsed;
   std::sort(lateness.begin(), lateness.end());
   auto at = [&](double q) { return lateness[static_cast<std::size_t>(q * static_cast<double>(lateness.size() - 1))]; };
-  if (window) tipsnake::SetVideoMode(pc, 3);
+  if (window) tipsnake::SetVideoMode(machine, 3);
   host.Shutdown();
   std::printf("%s: %llu retraces in %.3f s = %.4f Hz (VGA %.4f Hz, off by %+.4f %%)\n", window ? "window" : "text mode",
               static_cast<unsigned long long>(frames), elapsed, rate, expected, 100.0 * (rate - expected) / expected);

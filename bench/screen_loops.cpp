@@ -12,18 +12,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "backends/sdl/desktop_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "dos/services.h"
 #include "graphics/vga_primitives.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
-#include "platform/sdl/desktop_host.h"
-#include "platform/services.h"
+#include "pc/keyboard_buffer.h"
 #include "snake_course.h"
 
 namespace {
 
-void DrawTestPicture(tipsnake::Pc& pc) {
-  auto target = tipsnake::ScreenTarget(pc);
+void DrawTestPicture(tipsnake::Machine& machine) {
+  auto target = tipsnake::ScreenTarget(machine);
   for (std::uint16_t y = 0; y < 200; ++y) {
     for (std::uint16_t x = 0; x < 320; ++x) {
       tipsnake::PutPixel(target, x, y, static_cast<std::uint8_t>((x / 2 + y) & 0xFF));
@@ -34,21 +34,21 @@ void DrawTestPicture(tipsnake::Pc& pc) {
 }
 
 // Ends only when the snake dies (or by ProgramEnd).
-int RunGameOnCourse(tipsnake::DesktopHost& host, tipsnake::Pc& pc) {
-  tipsnake::Program program(pc);
+int RunGameOnCourse(tipsnake::DesktopHost& host, tipsnake::Machine& machine) {
+  tipsnake::Program program(machine);
   tipsnake::bench::PrepareGame(program);
   const tipsnake::bench::Course course;
   // The game waits for a key once the playfield is shown; the frame that shows it brings one.
   bool waitingForStart = true;
   host.SetObservers({{}, [&](auto) {
-                       if (waitingForStart && pc.keyboard().Empty()) pc.keyboard().Push({0, tipsnake::scan::kUp});
+                       if (waitingForStart && machine.keyboard().Empty()) machine.keyboard().Push({0, tipsnake::scan::kUp});
                      }});
   tipsnake::SetUpGame(program);
   waitingForStart = false;
   host.SetObservers({});
   for (std::uint64_t tick = 1;; ++tick) {
     tipsnake::bench::KeepTrailShort(program.game);
-    if (const std::uint8_t turn = tipsnake::bench::TurnDue(program.game, course)) pc.keyboard().Push({0, turn});
+    if (const std::uint8_t turn = tipsnake::bench::TurnDue(program.game, course)) machine.keyboard().Push({0, turn});
     if (tipsnake::RunGameTick(program)) {
       std::printf("the snake died at (%d, %d) after %llu ticks\n", program.game.HeadX, program.game.HeadY,
                   static_cast<unsigned long long>(tick));
@@ -58,32 +58,32 @@ int RunGameOnCourse(tipsnake::DesktopHost& host, tipsnake::Pc& pc) {
 }
 
 // The loops over the test picture; they end only by a key (--still, --keys) or ProgramEnd.
-void RunPictureLoop(tipsnake::Pc& pc, const char* mode) {
-  tipsnake::SetVideoMode(pc, 0x13);
-  DrawTestPicture(pc);
+void RunPictureLoop(tipsnake::Machine& machine, const char* mode) {
+  tipsnake::SetVideoMode(machine, 0x13);
+  DrawTestPicture(machine);
   if (std::strcmp(mode, "--still") == 0) {
-    tipsnake::GetKey(pc);
+    tipsnake::GetKey(machine);
   } else if (std::strcmp(mode, "--keys") == 0) {
     for (std::uint8_t key = 0; key != 27;) {
-      key = tipsnake::GetKey(pc);
+      key = tipsnake::GetKey(machine);
       std::printf("%d\n", key);
       std::fflush(stdout);
     }
   } else if (std::strcmp(mode, "--menu") == 0) {
     for (;;) {
-      const tipsnake::Rgb first = tipsnake::GetPaletteEntry(pc, 166);
+      const tipsnake::Rgb first = tipsnake::GetPaletteEntry(machine, 166);
       for (int i = 166; i < 254; ++i) {
-        const tipsnake::Rgb next = tipsnake::GetPaletteEntry(pc, static_cast<std::uint8_t>(i + 1));
-        tipsnake::SetPaletteEntry(pc, static_cast<std::uint8_t>(i), next.red, next.green, next.blue);
+        const tipsnake::Rgb next = tipsnake::GetPaletteEntry(machine, static_cast<std::uint8_t>(i + 1));
+        tipsnake::SetPaletteEntry(machine, static_cast<std::uint8_t>(i), next.red, next.green, next.blue);
       }
-      tipsnake::SetPaletteEntry(pc, 254, first.red, first.green, first.blue);
-      tipsnake::DelayMs(pc, 15);
-      tipsnake::WaitRetrace(pc);
+      tipsnake::SetPaletteEntry(machine, 254, first.red, first.green, first.blue);
+      tipsnake::DelayMs(machine, 15);
+      tipsnake::WaitRetrace(machine);
     }
   } else {
     for (std::uint8_t level = 0;; level = static_cast<std::uint8_t>((level + 1) & 63)) {
-      tipsnake::SetPaletteEntry(pc, 15, level, static_cast<std::uint8_t>(63 - level), 32);
-      tipsnake::WaitRetrace(pc);
+      tipsnake::SetPaletteEntry(machine, 15, level, static_cast<std::uint8_t>(63 - level), 32);
+      tipsnake::WaitRetrace(machine);
     }
   }
 }
@@ -93,13 +93,13 @@ void RunPictureLoop(tipsnake::Pc& pc, const char* mode) {
 int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "--palette";
   tipsnake::DesktopHost host;
-  tipsnake::Pc pc(host, ".");
+  tipsnake::Machine machine(host, ".");
   int exitCode = 0;
   try {
     if (std::strcmp(mode, "--game") == 0) {
-      exitCode = RunGameOnCourse(host, pc);
+      exitCode = RunGameOnCourse(host, machine);
     } else {
-      RunPictureLoop(pc, mode);
+      RunPictureLoop(machine, mode);
     }
   } catch (const tipsnake::ProgramEnd& end) {
     exitCode = end.exitCode;

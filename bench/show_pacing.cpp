@@ -22,19 +22,19 @@
 
 #include <unistd.h>
 
+#include "backends/sdl/desktop_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "dos/services.h"
 #include "graphics/picture_archive.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
 #include "outside_keys.h"
-#include "platform/clock.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
-#include "platform/sdl/desktop_host.h"
-#include "platform/services.h"
+#include "pc/clock.h"
+#include "program/program.h"
 #include "scores/high_scores.h"
 #include "screens/result_screen.h"
 #include "shell/exit_screen.h"
-#include "shell/program.h"
 #include "shell/start_up.h"
 #include "sound/sound_bank.h"
 
@@ -76,8 +76,8 @@ void Report(const char* label, const std::vector<Clock::time_point>& presents) {
 // The wipe's lines (x + y = i, in the display window's 16-bit addressing) drawn on a copy of
 // the screen: the numbers of those that change its visible 64000 bytes, which are the ones a
 // present follows.
-std::vector<int> LinesThatChangeTheScreen(tipsnake::Pc& pc) {
-  const auto screen = pc.DisplayWindow();
+std::vector<int> LinesThatChangeTheScreen(tipsnake::Machine& machine) {
+  const auto screen = machine.DisplayWindow();
   std::vector<std::uint8_t> copy(screen.begin(), screen.end());
   std::vector<int> lines;
   for (int i = 0; i < kWipeLines; ++i) {
@@ -101,13 +101,13 @@ fs::path CopyOfDataFolder() {
 
 // The exit screen as the menu leaves it: the trail, the sprites, the sound bank, mode 0x13 and
 // the menu's BackgroundCopy. Returns once the program has ended in text mode.
-int MeasureExitScreen(tipsnake::DesktopHost& host, tipsnake::Pc& pc) {
-  tipsnake::Program program(pc);
+int MeasureExitScreen(tipsnake::DesktopHost& host, tipsnake::Machine& machine) {
+  tipsnake::Program program(machine);
   tipsnake::AllocTrail(program);
-  tipsnake::LoadSprites(pc, program.graphics.sprites);
-  tipsnake::LoadSoundBank(pc, program.soundBank);
-  tipsnake::SetVideoMode(pc, 0x13);
-  tipsnake::AllocBackgroundCopy(pc, program.graphics.pictures);
+  tipsnake::LoadSprites(machine, program.graphics.sprites);
+  tipsnake::LoadSoundBank(machine, program.soundBank);
+  tipsnake::SetVideoMode(machine, 0x13);
+  tipsnake::AllocBackgroundCopy(machine, program.graphics.pictures);
   if (!tipsnake::bench::FocusGameWindow(host)) {
     std::fprintf(stderr, "pacing: the window could not be given the keyboard focus (xdotool)\n");
     return 2;
@@ -122,7 +122,7 @@ int MeasureExitScreen(tipsnake::DesktopHost& host, tipsnake::Pc& pc) {
   host.SetObservers({[&](Clock::time_point at, tipsnake::Keystroke) {
                        if (keySeen) return;
                        keyAt = at, keySeen = true;
-                       changingLines = LinesThatChangeTheScreen(pc);
+                       changingLines = LinesThatChangeTheScreen(machine);
                      },
                      [&](Clock::time_point at) {
                        presents.push_back(at);
@@ -185,12 +185,12 @@ int MeasureExitScreen(tipsnake::DesktopHost& host, tipsnake::Pc& pc) {
 }
 
 // The result screen of a new best result on Hard, for which the name is entered under the orbit.
-int MeasureResultScreen(tipsnake::DesktopHost& host, tipsnake::Pc& pc, double orbitSeconds) {
-  tipsnake::Program program(pc);
-  tipsnake::LoadSprites(pc, program.graphics.sprites);
-  tipsnake::SetVideoMode(pc, 0x13);
+int MeasureResultScreen(tipsnake::DesktopHost& host, tipsnake::Machine& machine, double orbitSeconds) {
+  tipsnake::Program program(machine);
+  tipsnake::LoadSprites(machine, program.graphics.sprites);
+  tipsnake::SetVideoMode(machine, 0x13);
   tipsnake::FillDefaultHighScores(program.highScores);
-  tipsnake::WriteHighScores(pc, program.highScores);
+  tipsnake::WriteHighScores(machine, program.highScores);
   program.settings.Difficulty = tipsnake::GameSettings::kHard;
   program.game.Promille = 9.9;
   if (!tipsnake::bench::FocusGameWindow(host)) {
@@ -203,7 +203,7 @@ int MeasureResultScreen(tipsnake::DesktopHost& host, tipsnake::Pc& pc, double or
   int flashPresents = 0;
   host.SetObservers({{}, [&](Clock::time_point at) {
                        const tipsnake::DacEntry white{63, 63, 63};
-                       if (pc.vga().Dac()[kLastBannerColour] == white) {
+                       if (machine.vga().Dac()[kLastBannerColour] == white) {
                          if (orbit.empty()) orbitStart = at.time_since_epoch().count();
                          orbit.push_back(at);
                        } else {
@@ -245,12 +245,12 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     tipsnake::DesktopHost host;
-    tipsnake::Pc pc(host, folder);
+    tipsnake::Machine machine(host, folder);
     try {
       if (std::strcmp(mode, "--exit") == 0) {
-        exitCode = MeasureExitScreen(host, pc);
+        exitCode = MeasureExitScreen(host, machine);
       } else {
-        exitCode = MeasureResultScreen(host, pc, argc > 2 ? std::atof(argv[2]) : 10.0);
+        exitCode = MeasureResultScreen(host, machine, argc > 2 ? std::atof(argv[2]) : 10.0);
       }
     } catch (const tipsnake::ProgramEnd& end) {
       exitCode = end.exitCode;

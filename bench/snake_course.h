@@ -3,13 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/services.h"
 #include "game/game_loop.h"
 #include "game/game_state.h"
 #include "graphics/picture_archive.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/start_up.h"
 
 namespace tipsnake::bench {
@@ -25,12 +25,12 @@ struct Course {
 // the menu's BackgroundCopy, with the data files of the program's folder. Easy, so nothing
 // drifts, and no sound card.
 inline void PrepareGame(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   AllocTrail(program);
-  SeedRandom(pc);
-  LoadSprites(pc, program.graphics.sprites);
-  SetVideoMode(pc, 0x13);
-  AllocBackgroundCopy(pc, program.graphics.pictures);
+  SeedRandom(machine);
+  LoadSprites(machine, program.graphics.sprites);
+  SetVideoMode(machine, 0x13);
+  AllocBackgroundCopy(machine, program.graphics.pictures);
   program.settings.Difficulty = GameSettings::kEasy;
   program.settings.SoundPortChoice = 0;
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_pc.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "fuzz_machine.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
+#include "program/program.h"
 #include "shell/document_viewer.h"
-#include "shell/program.h"
 
 using namespace tipsnake;
 
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < downs; ++i) script.Key(at += 1, Keystroke{0, scan::kDown});
   script.Key(at += 1, Keystroke{27, scan::kEscape});
   HeadlessHost host(script);
-  Pc& pc = fuzzing::FreshPc(host, folder.path());
-  Program program(pc);
+  Machine& machine = fuzzing::FreshMachine(host, folder.path());
+  Program program(machine);
   try {
     RunDocumentViewer(program);
     FUZZ_REQUIRE(false);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return text;
   };
   for (int n = top; n <= last; ++n) {
-    FUZZ_REQUIRE(trimmed(pc.console().RowText(n - top + 1)) == trimmed(lines[static_cast<std::size_t>(n)]));
+    FUZZ_REQUIRE(trimmed(machine.console().RowText(n - top + 1)) == trimmed(lines[static_cast<std::size_t>(n)]));
   }
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "backends/headless/headless_script.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless_script.h"
 
 using namespace tipsnake;
 

@@ -1,8 +1,8 @@
 // A PNG file of any bytes, as `pack` reads the pictures, logo and sprites a user edited:
 // ReadIndexedPng gives either an indexed image whose pixels all name one of its colours, or no
 // image and a reason; an image it gives, written and read again, is the same image.
+#include "backends/headless/indexed_png.h"
 #include "fuzz_support.h"
-#include "platform/headless/indexed_png.h"
 
 using namespace tipsnake;
 

@@ -2,12 +2,12 @@
 // the logo (the run stops there), or stops with run-time error 100 when the file is shorter.
 #include <vector>
 
-#include "fuzz_pc.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "fuzz_machine.h"
 #include "fuzz_support.h"
 #include "graphics/graphics_state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
 #include "screens/intro_screen.h"
 
 using namespace tipsnake;
@@ -30,19 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessScript script;
   script.Key(20000, Keystroke{13, 0x1C});
   HeadlessHost host(script);
-  Pc& pc = fuzzing::FreshPc(host, folder.path());
+  Machine& machine = fuzzing::FreshMachine(host, folder.path());
   bool logoChecked = false;
   host.onRetrace = [&](Ticks) {
     // The first ramp step that lights colour 255 comes while the logo is on the screen.
-    if (logoChecked || pc.vga().Dac()[255].red != 1) return;
+    if (logoChecked || machine.vga().Dac()[255].red != 1) return;
     logoChecked = true;
-    const auto screen = pc.DisplayWindow().first(64000);
+    const auto screen = machine.DisplayWindow().first(64000);
     FUZZ_REQUIRE(std::equal(screen.begin(), screen.end(), data));
     throw LogoShown{};  // the rest of the intro reads no more of the logo file
   };
   Graphics graphics;
   try {
-    ShowIntro(pc, graphics);
+    ShowIntro(machine, graphics);
   } catch (const LogoShown&) {
   } catch (const RunTimeError& e) {
     FUZZ_REQUIRE(e.code == kErrorDiskReadError && e.location == "ShowIntro");

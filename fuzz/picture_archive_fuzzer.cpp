@@ -2,12 +2,12 @@
 // LoadPicturePixels either load what the file holds at the picture's place (the DAC takes the
 // palette block's low six bits, entry 255 black) or stop with run-time error 100 when the file
 // ends before the block.
-#include "fuzz_pc.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "fuzz_machine.h"
 #include "fuzz_support.h"
 #include "graphics/picture_archive.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
 
 using namespace tipsnake;
 
@@ -16,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kPictureArchiveName, data, size);
   HeadlessHost host;
-  Pc& pc = fuzzing::FreshPc(host, folder.path());
+  Machine& machine = fuzzing::FreshMachine(host, folder.path());
   PictureBuffers pictures;
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   for (std::uint16_t n = 0; n < 8; ++n) {
     SelectPicture(pictures, n);
     const std::size_t offset = std::size_t{n} * kPictureBytes;
     FUZZ_REQUIRE(pictures.PictureOffset == offset);
     try {
-      LoadPicturePalette(pc, pictures, kPictureArchiveName);
+      LoadPicturePalette(machine, pictures, kPictureArchiveName);
       FUZZ_REQUIRE(size >= offset + kPicturePaletteBytesRead);
-      const DacPalette& dac = pc.vga().Dac();
+      const DacPalette& dac = machine.vga().Dac();
       for (std::size_t i = 0; i < 255; ++i) {
         FUZZ_REQUIRE(dac[i] == (DacEntry{static_cast<std::uint8_t>(data[offset + 3 * i] & 63),
                                           static_cast<std::uint8_t>(data[offset + 3 * i + 1] & 63),
@@ -38,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_REQUIRE(size < offset + kPicturePaletteBytesRead);
     }
     try {
-      LoadPicturePixels(pc, pictures, kPictureArchiveName);
+      LoadPicturePixels(machine, pictures, kPictureArchiveName);
       FUZZ_REQUIRE(size >= offset + kPictureBytes);
-      const auto pixels = pc.Bytes(pictures.WorkPicture).first(kPicturePixelBytes);
+      const auto pixels = machine.Bytes(pictures.WorkPicture).first(kPicturePixelBytes);
       FUZZ_REQUIRE(std::equal(pixels.begin(), pixels.end(), data + offset + kPicturePaletteBytes));
     } catch (const RunTimeError& e) {
       FUZZ_REQUIRE(e.code == kErrorDiskReadError && e.location == "LoadPicturePixels");
       FUZZ_REQUIRE(size < offset + kPictureBytes);
     }
   }
-  FreeWorkPicture(pc, pictures);
+  FreeWorkPicture(machine, pictures);
   return 0;
 }

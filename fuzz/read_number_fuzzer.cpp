@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_pc.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "dos/services.h"
+#include "fuzz_machine.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
-#include "platform/services.h"
 
 using namespace tipsnake;
 
@@ -68,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : lines) script.Type(at += 10, line);
   script.EndOfInput(at + 10);
   HeadlessHost host(script);
-  Pc& pc = fuzzing::FreshPc(host, fuzzing::Scratch().path());
+  Machine& machine = fuzzing::FreshMachine(host, fuzzing::Scratch().path());
   const Expected expected = ExpectedNumber(lines);
   try {
-    const std::int32_t value = ReadNumber(pc);
+    const std::int32_t value = ReadNumber(machine);
     FUZZ_REQUIRE(expected.error == 0 && expected.value == value);
   } catch (const RunTimeError& e) {
     FUZZ_REQUIRE(e.code == expected.error);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/session_recording.h"
+#include "session/session_file.h"
 
 using namespace tipsnake;
 using namespace tipsnake::session;

@@ -1,11 +1,11 @@
 // ZUVURI.SFX of any size and bytes, on a heap the input may have filled first: LoadSoundBank
 // either loads the six slots from their places in the file, or stops with run-time error 100
 // (the file is too short) or 203 (the heap cannot take the blocks).
-#include "fuzz_pc.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "fuzz_machine.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
 #include "sound/sound_bank.h"
 
 using namespace tipsnake;
@@ -19,16 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kSoundBankFile, data, size);
   HeadlessHost host;
-  Pc& pc = fuzzing::FreshPc(host, folder.path());
+  Machine& machine = fuzzing::FreshMachine(host, folder.path());
   try {
-    for (int i = 0; i < taken; ++i) pc.heap().Allocate(4096, "fuzz");
+    for (int i = 0; i < taken; ++i) machine.heap().Allocate(4096, "fuzz");
   } catch (const RunTimeError& e) {
     FUZZ_REQUIRE(e.code == kErrorHeapOverflow);
   }
   SoundBank bank;
   constexpr std::size_t kNeeded = 47533 + 5687;
   try {
-    LoadSoundBank(pc, bank);
+    LoadSoundBank(machine, bank);
   } catch (const RunTimeError& e) {
     FUZZ_REQUIRE(e.location == "LoadSoundBank");
     FUZZ_REQUIRE(e.code == kErrorHeapOverflow || (e.code == kErrorDiskReadError && size < kNeeded));
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(size >= kNeeded);
   for (int slot = 1; slot <= kSoundSlots; ++slot) {
     const SoundSlotLayout& layout = kSoundSlotLayouts[static_cast<std::size_t>(slot - 1)];
-    const auto bytes = pc.Bytes(bank.Slot(slot));
+    const auto bytes = machine.Bytes(bank.Slot(slot));
     FUZZ_REQUIRE(bytes.size() == layout.length);
     FUZZ_REQUIRE(std::equal(bytes.begin(), bytes.end(), data + layout.offset));
   }
-  FreeSoundBank(pc, bank);
+  FreeSoundBank(machine, bank);
   return 0;
 }

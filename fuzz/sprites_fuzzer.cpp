@@ -1,10 +1,10 @@
 // zt22spr.dat of any bytes: LoadSprites always loads (it reads a text file: past the end every
 // byte is 26), each block holding the file's bytes in order, and shows its progress line.
-#include "fuzz_pc.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "fuzz_machine.h"
 #include "fuzz_support.h"
 #include "graphics/sprite_set.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
 
 using namespace tipsnake;
 
@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& folder = fuzzing::Scratch();
   folder.Write(kSpriteFileName, data, size);
   HeadlessHost host;
-  Pc& pc = fuzzing::FreshPc(host, folder.path());
+  Machine& machine = fuzzing::FreshMachine(host, folder.path());
   SpriteSet sprites;
-  LoadSprites(pc, sprites);
+  LoadSprites(machine, sprites);
   std::size_t at = 0;
   for (std::size_t b = 0; b < kSpriteBlocks.size(); ++b) {
     FUZZ_REQUIRE(sprites.blocks[b].size() == kSpriteBlocks[b].bytes);
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++at;
     }
   }
-  FUZZ_REQUIRE(pc.console().RowText(1).rfind("Sprites........OK", 0) == 0);
+  FUZZ_REQUIRE(machine.console().RowText(1).rfind("Sprites........OK", 0) == 0);
   return 0;
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "dos/services.h"
 #include "graphics/palettes.h"
 #include "graphics/picture_archive.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 
 namespace tipsnake {
 
@@ -16,33 +16,33 @@ constexpr std::uint32_t kSavedScreenBytes = 64000;
 }  // namespace
 
 void BossKeyScreen(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   Graphics& graphics = program.graphics;
-  HeapBlock savedScreen = pc.heap().Allocate(kSavedScreenBytes, "BossKeyScreen");
-  SavePaletteA(pc, graphics.palettes);  // the snake ramp at its current rotation included
-  CopyScreenToBuffer(pc, savedScreen);
-  FadeToBlack(pc, 1);
-  FillScreen(pc, 0);
+  HeapBlock savedScreen = machine.heap().Allocate(kSavedScreenBytes, "BossKeyScreen");
+  SavePaletteA(machine, graphics.palettes);  // the snake ramp at its current rotation included
+  CopyScreenToBuffer(machine, savedScreen);
+  FadeToBlack(machine, 1);
+  FillScreen(machine, 0);
 
   SelectPicture(graphics.pictures, kBossPicture);
-  LoadPicturePalette(pc, graphics.pictures, kPictureArchiveName);
+  LoadPicturePalette(machine, graphics.pictures, kPictureArchiveName);
   // Kept after the call: the options screen shows its text in these colours from now on.
-  SavePaletteB(pc, graphics.palettes);
-  BlankPalette(pc);
-  LoadPicturePixels(pc, graphics.pictures, kPictureArchiveName);
-  ShowWorkPicture(pc, graphics.pictures, PictureDestination::kScreen);
-  FadeInToB(pc, graphics.palettes, 1);
+  SavePaletteB(machine, graphics.palettes);
+  BlankPalette(machine);
+  LoadPicturePixels(machine, graphics.pictures, kPictureArchiveName);
+  ShowWorkPicture(machine, graphics.pictures, PictureDestination::kScreen);
+  FadeInToB(machine, graphics.palettes, 1);
 
   // The key that brings the game back is used up whole: an arrow's scan code does not steer.
-  FlushKeys(pc);
-  GetKey(pc);
-  FlushKeys(pc);
+  FlushKeys(machine);
+  GetKey(machine);
+  FlushKeys(machine);
 
-  FadeToBlack(pc, 1);
-  FillScreen(pc, 0);
-  CopyBufferToScreen(pc, savedScreen);
-  FadeInToA(pc, graphics.palettes, 1);
-  pc.heap().Release(savedScreen);
+  FadeToBlack(machine, 1);
+  FillScreen(machine, 0);
+  CopyBufferToScreen(machine, savedScreen);
+  FadeInToA(machine, graphics.palettes, 1);
+  machine.heap().Release(savedScreen);
 }
 
 }  // namespace tipsnake

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dos/services.h"
 #include "game/boss_key_screen.h"
 #include "game/drunken_drift.h"
 #include "game/items.h"
@@ -10,7 +11,6 @@
 #include "graphics/picture_archive.h"
 #include "graphics/small_font.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "sound/sound_bank.h"
 
 namespace tipsnake {
@@ -39,7 +39,7 @@ std::uint8_t Opposite(std::uint8_t direction) {
 bool OnScreen(std::int16_t x, std::int16_t y) { return x >= 0 && x < 320 && y >= 0 && y < 200; }
 
 void ReadKeys(Program& program) {
-  while (KeyAvailable(program.pc)) program.LastKey = UpperCaseKey(GetKey(program.pc));
+  while (KeyAvailable(program.machine)) program.LastKey = UpperCaseKey(GetKey(program.machine));
 }
 
 void Steer(Program& program) {
@@ -66,7 +66,7 @@ void TestCollision(Program& program) {
     return;
   }
   const std::uint8_t c =
-      GetPixel(program.pc, static_cast<std::uint16_t>(g.HeadX), static_cast<std::uint16_t>(g.HeadY));
+      GetPixel(program.machine, static_cast<std::uint16_t>(g.HeadX), static_cast<std::uint16_t>(g.HeadY));
   if (c >= kFirstRampColour) {
     g.Dead = 1;  // the tick still runs to its end
   } else if ((c >= 1 && c <= 31) || c == 94) {
@@ -78,7 +78,7 @@ void DrawHeadAndWipeTail(Program& program) {
   GameState& g = program.game;
   ++g.TrailCount;
   if (OnScreen(g.HeadX, g.HeadY)) {
-    PutPixel(ScreenTarget(program.pc), static_cast<std::uint16_t>(g.HeadX), static_cast<std::uint16_t>(g.HeadY),
+    PutPixel(ScreenTarget(program.machine), static_cast<std::uint16_t>(g.HeadX), static_cast<std::uint16_t>(g.HeadY),
              g.TrailColor);
   }
   StoreNewestTrailPosition(program, {g.HeadX, g.HeadY});
@@ -88,8 +88,8 @@ void DrawHeadAndWipeTail(Program& program) {
     const TrailPoint tail = TrailPosition(program, 1);
     if (OnScreen(tail.x, tail.y)) {
       const auto x = static_cast<std::uint16_t>(tail.x), y = static_cast<std::uint16_t>(tail.y);
-      const std::uint8_t background = program.pc.Bytes(program.graphics.pictures.BackgroundCopy)[y * 320u + x];
-      PutPixel(ScreenTarget(program.pc), x, y, background);
+      const std::uint8_t background = program.machine.Bytes(program.graphics.pictures.BackgroundCopy)[y * 320u + x];
+      PutPixel(ScreenTarget(program.machine), x, y, background);
     }
     DropOldestTrailPosition(program);
   }
@@ -98,50 +98,50 @@ void DrawHeadAndWipeTail(Program& program) {
 }  // namespace
 
 void SetUpGame(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   Graphics& graphics = program.graphics;
   PictureBuffers& pictures = graphics.pictures;
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   SelectPicture(pictures, kPlayfieldPicture);
-  LoadPicturePalette(pc, pictures, kPictureArchiveName);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
+  LoadPicturePalette(machine, pictures, kPictureArchiveName);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
 
-  SetPaletteEntry(pc, kHintColour, 63, 63, 63);
-  SetPaletteEntry(pc, 94, 63, 41, 31);
-  SetGamePalette(pc);
+  SetPaletteEntry(machine, kHintColour, 63, 63, 63);
+  SetPaletteEntry(machine, 94, 63, 41, 31);
+  SetGamePalette(machine);
 
-  SavePaletteA(pc, graphics.palettes);
-  BlankPalette(pc);
-  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
-  FreeWorkPicture(pc, pictures);
-  FadeInToA(pc, graphics.palettes, 3);
+  SavePaletteA(machine, graphics.palettes);
+  BlankPalette(machine);
+  ShowWorkPicture(machine, pictures, PictureDestination::kScreen);
+  FreeWorkPicture(machine, pictures);
+  FadeInToA(machine, graphics.palettes, 3);
   // Held until the end of the game, for the boss key screen.
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
 
   // The plain playfield, before the hint lines and the readout are drawn on it.
-  CopyScreenToBuffer(pc, pictures.BackgroundCopy);
+  CopyScreenToBuffer(machine, pictures.BackgroundCopy);
 
   SmallTextPen& pen = graphics.smallPen;
   SetSmallTextPos(pen, 130, 67);
   SetSmallTextColor(pen, kHintColour);
-  DrawSmallText(pc, pen, "Press a key");
+  DrawSmallText(machine, pen, "Press a key");
   SetSmallTextPos(pen, 110, 165);
   SetSmallTextColor(pen, kHintColour);
-  DrawSmallText(pc, pen, "Enter - pause/bosskey");
+  DrawSmallText(machine, pen, "Enter - pause/bosskey");
 
-  CopyDacToShadowPalette(pc, graphics.palettes);
+  CopyDacToShadowPalette(machine, graphics.palettes);
   SetUpGameState(program.game);
   program.LastKey = kKeyUp;
   ShowPromille(program);
 
   // Any key starts the game and its code is dropped; an arrow's scan code stays waiting for the
   // first tick, so the key that starts the game also steers.
-  FlushKeys(pc);
-  GetKey(pc);
+  FlushKeys(machine);
+  GetKey(machine);
 }
 
 bool RunGameTick(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   GameState& g = program.game;
   ReadKeys(program);
   if (program.LastKey == kKeyEnter) {
@@ -155,14 +155,14 @@ bool RunGameTick(Program& program) {
   g.PreviousDirection = g.Direction;
   TestCollision(program);
   DrawHeadAndWipeTail(program);
-  RotatePalette(pc, program.graphics.palettes, kFirstRampColour, kLastRampColour);
+  RotatePalette(machine, program.graphics.palettes, kFirstRampColour, kLastRampColour);
   g.TrailColor = g.TrailColor == kLastRampColour ? kFirstRampColour : static_cast<std::uint8_t>(g.TrailColor + 1);
   if (g.HintFade > 0) {
     --g.HintFade;
-    SetPaletteEntry(pc, kHintColour, g.HintFade, g.HintFade, g.HintFade);
+    SetPaletteEntry(machine, kHintColour, g.HintFade, g.HintFade, g.HintFade);
   }
   if (g.SteadyTicks > 0) --g.SteadyTicks;
-  WaitRetrace(pc);
+  WaitRetrace(machine);
   // Only a decay resets the counter: at 0.0 promille it runs past 500 and wraps first.
   if (program.settings.Difficulty == GameSettings::kHard && g.DecayTicks == kDecayPeriod && g.Promille > 0) {
     g.Promille -= 0.1;
@@ -178,15 +178,15 @@ bool RunGameTick(Program& program) {
 }
 
 void EndGame(Program& program) {
-  Pc& pc = program.pc;
-  pc.host().GameOver(program.game.Promille);
-  DelayMs(pc, 100);
-  PlayEffect(pc, program.soundBlaster, program.soundBank, program.settings, kGameOverEffect);
-  DelayMs(pc, 1000);
-  FadeToBlack(pc, 5);
-  FreeWorkPicture(pc, program.graphics.pictures);
-  FreeBackgroundCopy(pc, program.graphics.pictures);
-  ClearScreen(pc);
+  Machine& machine = program.machine;
+  machine.host().GameOver(program.game.Promille);
+  DelayMs(machine, 100);
+  PlayEffect(machine, program.soundBlaster, program.soundBank, program.settings, kGameOverEffect);
+  DelayMs(machine, 1000);
+  FadeToBlack(machine, 5);
+  FreeWorkPicture(machine, program.graphics.pictures);
+  FreeBackgroundCopy(machine, program.graphics.pictures);
+  ClearScreen(machine);
 }
 
 void RunGame(Program& program) {

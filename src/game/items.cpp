@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "dos/services.h"
 #include "game/trail.h"
 #include "graphics/large_font.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "sound/sound_bank.h"
 
 namespace tipsnake {
@@ -25,7 +25,7 @@ constexpr ItemEffect kItemEffects[] = {{0.3, 50}, {0.2, 40}, {0.2, 40}, {0.2, 40
 std::uint16_t RandomAbove30(Program& program, std::uint32_t below) {
   std::uint32_t value = 0;
   do {
-    value = RandomBelow(program.pc, below);
+    value = RandomBelow(program.machine, below);
   } while (value <= 30);
   return static_cast<std::uint16_t>(value);
 }
@@ -34,7 +34,7 @@ std::uint16_t RandomAbove30(Program& program, std::uint32_t below) {
 bool PlaceIsFree(Program& program, std::uint16_t x, std::uint16_t y) {
   for (std::uint16_t row = 0; row <= 26; ++row) {
     for (std::uint16_t column = 0; column <= 24; ++column) {
-      if (GetPixel(program.pc, static_cast<std::uint16_t>(x + column), static_cast<std::uint16_t>(y + row)) >=
+      if (GetPixel(program.machine, static_cast<std::uint16_t>(x + column), static_cast<std::uint16_t>(y + row)) >=
           kFirstDeadlyColour) {
         return false;
       }
@@ -74,17 +74,17 @@ void PlaceItem(Program& program) {
   g.ItemX = x;
   g.ItemY = y;
   const std::uint32_t n = program.settings.Difficulty == GameSettings::kHard && g.Promille > 1.0 ? 720 : 670;
-  const int kind = ItemKindOfRandom(RandomBelow(program.pc, n));
-  DrawItemSprite(program.pc, program.graphics.sprites, program.graphics.pictures, kind, g.ItemX, g.ItemY, 1);
+  const int kind = ItemKindOfRandom(RandomBelow(program.machine, n));
+  DrawItemSprite(program.machine, program.graphics.sprites, program.graphics.pictures, kind, g.ItemX, g.ItemY, 1);
   g.ItemKind = static_cast<std::uint8_t>(kind);
 }
 
 void EatItem(Program& program) {
   GameState& g = program.game;
   if (g.NoPlaceFound) return;  // the last item's place is no item's any more
-  PlayItemSound(program.pc, program.soundBlaster, program.soundBank, program.settings, g.ItemKind);
+  PlayItemSound(program.machine, program.soundBlaster, program.soundBank, program.settings, g.ItemKind);
   g.ItemPresent = 0;
-  DrawItemSprite(program.pc, program.graphics.sprites, program.graphics.pictures, g.ItemKind, g.ItemX, g.ItemY, 2);
+  DrawItemSprite(program.machine, program.graphics.sprites, program.graphics.pictures, g.ItemKind, g.ItemX, g.ItemY, 2);
   if (g.ItemKind >= 1 && g.ItemKind <= 5) {
     const ItemEffect& effect = kItemEffects[g.ItemKind - 1];
     if (g.NoGrowthCount == 0) {
@@ -108,10 +108,10 @@ void ShowPromille(Program& program) {
   // Four underscore blocks in the panel's colour blank the old digits.
   SetLargeTextPos(pen, 143, 188);
   SetLargeTextColor(pen, 33);
-  DrawLargeText(program.pc, pen, "____");
+  DrawLargeText(program.machine, pen, "____");
   SetLargeTextColor(pen, 8);
   SetLargeTextPos(pen, 128, 188);
-  DrawLargeText(program.pc, pen, text);
+  DrawLargeText(program.machine, pen, text);
 }
 
 }  // namespace tipsnake

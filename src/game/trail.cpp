@@ -9,12 +9,12 @@ std::uint32_t Slot(const GameState& state, std::int32_t i) {
 }
 
 std::int16_t ReadWord(Program& program, const HeapBlock& block, std::uint32_t slot) {
-  const auto bytes = program.pc.Bytes(block);
+  const auto bytes = program.machine.Bytes(block);
   return static_cast<std::int16_t>(bytes[2 * slot] | (bytes[2 * slot + 1] << 8));
 }
 
 void WriteWord(Program& program, const HeapBlock& block, std::uint32_t slot, std::int16_t value) {
-  const auto bytes = program.pc.Bytes(block);
+  const auto bytes = program.machine.Bytes(block);
   const auto word = static_cast<std::uint16_t>(value);
   bytes[2 * slot] = static_cast<std::uint8_t>(word & 0xFF);
   bytes[2 * slot + 1] = static_cast<std::uint8_t>(word >> 8);

@@ -55,8 +55,8 @@ void SetLargeTextColor(LargeTextPen& pen, std::uint8_t colour) { pen.colour = co
 
 int LargeTextAdvance(std::uint8_t code) { return kCharacters[code].advance; }
 
-void DrawLargeText(Pc& pc, LargeTextPen& pen, std::string_view text) {
-  const PixelTarget screen = ScreenTarget(pc);
+void DrawLargeText(Machine& machine, LargeTextPen& pen, std::string_view text) {
+  const PixelTarget screen = ScreenTarget(machine);
   for (const char character : text) {
     const auto code = static_cast<std::uint8_t>(character);
     const LargeCharacter& c = kCharacters[code];

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "dos/machine.h"
 
 namespace tipsnake {
 
@@ -19,7 +19,7 @@ void SetLargeTextColor(LargeTextPen& pen, std::uint8_t colour);
 // character's advance (0 for a character the font does not know). Glyph background is
 // transparent; an underscore paints a solid 8 by 8 block one pixel right of and below the cell.
 // Pixels past column 319 land on the next row: nothing is clipped.
-void DrawLargeText(Pc& pc, LargeTextPen& pen, std::string_view text);
+void DrawLargeText(Machine& machine, LargeTextPen& pen, std::string_view text);
 // How far a character moves the pen.
 int LargeTextAdvance(std::uint8_t code);
 

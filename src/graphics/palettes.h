@@ -2,8 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "dos/machine.h"
 #include "graphics/vga_primitives.h"
-#include "platform/pc.h"
 
 namespace tipsnake {
 
@@ -20,26 +20,26 @@ struct PaletteStores {
 };
 
 // Read all 256 DAC entries into the store.
-void SavePaletteA(Pc& pc, PaletteStores& stores);
-void SavePaletteB(Pc& pc, PaletteStores& stores);
+void SavePaletteA(Machine& machine, PaletteStores& stores);
+void SavePaletteB(Machine& machine, PaletteStores& stores);
 // Writes SavedPaletteB to the DAC at once: no retrace wait, no fade.
-void RestorePaletteB(Pc& pc, const PaletteStores& stores);
+void RestorePaletteB(Machine& machine, const PaletteStores& stores);
 
 // Fades the DAC, as it is now, toward the store in 64 passes. Before each pass it waits
 // `delayMs` milliseconds, or for the next retrace when the delay is 0.
-void FadeInToA(Pc& pc, const PaletteStores& stores, std::uint16_t delayMs);
-void FadeInToB(Pc& pc, const PaletteStores& stores, std::uint16_t delayMs);
+void FadeInToA(Machine& machine, const PaletteStores& stores, std::uint16_t delayMs);
+void FadeInToB(Machine& machine, const PaletteStores& stores, std::uint16_t delayMs);
 // Fades the DAC to black in 63 passes, waiting after each pass: `delayMs` milliseconds, or the
 // next retrace when the delay is 0.
-void FadeToBlack(Pc& pc, std::uint16_t delayMs);
+void FadeToBlack(Machine& machine, std::uint16_t delayMs);
 
 // Writes the game's fixed colours (items 1..34 and the snake ramp 199..219) in table order.
-void SetGamePalette(Pc& pc);
+void SetGamePalette(Machine& machine);
 
 // Fills the shadow palette with the DAC's 256 entries, the usual start before rotating.
-void CopyDacToShadowPalette(Pc& pc, PaletteStores& stores);
+void CopyDacToShadowPalette(Machine& machine, PaletteStores& stores);
 // Moves shadow entries first..last-1 up one place, the old entry `last` to `first`, and writes
 // entries first..last to the DAC in increasing order, with no retrace wait. Needs first <= last.
-void RotatePalette(Pc& pc, PaletteStores& stores, std::uint8_t first, std::uint8_t last);
+void RotatePalette(Machine& machine, PaletteStores& stores, std::uint8_t first, std::uint8_t last);
 
 }  // namespace tipsnake

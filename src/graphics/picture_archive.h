@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/memory.h"
-#include "platform/pc.h"
+#include "dos/heap.h"
+#include "dos/machine.h"
 
 namespace tipsnake {
 
@@ -33,15 +33,15 @@ enum class PictureDestination { kScreen, kBackgroundCopy };
 void SelectPicture(PictureBuffers& pictures, std::uint16_t n);
 // Reads the selected picture's palette entries 0..254 with one seek and one block read, then
 // writes entries 0..255 to the DAC in order, 255 as black. No retrace wait.
-void LoadPicturePalette(Pc& pc, const PictureBuffers& pictures, std::string_view fileName);
+void LoadPicturePalette(Machine& machine, const PictureBuffers& pictures, std::string_view fileName);
 // Reads the selected picture's 64000 pixels into WorkPicture with one seek and one block read.
-void LoadPicturePixels(Pc& pc, const PictureBuffers& pictures, std::string_view fileName);
+void LoadPicturePixels(Machine& machine, const PictureBuffers& pictures, std::string_view fileName);
 // Copies the first 64000 bytes of WorkPicture to the screen or to BackgroundCopy.
-void ShowWorkPicture(Pc& pc, const PictureBuffers& pictures, PictureDestination destination);
+void ShowWorkPicture(Machine& machine, const PictureBuffers& pictures, PictureDestination destination);
 
-void AllocWorkPicture(Pc& pc, PictureBuffers& pictures);
-void FreeWorkPicture(Pc& pc, PictureBuffers& pictures);
-void AllocBackgroundCopy(Pc& pc, PictureBuffers& pictures);
-void FreeBackgroundCopy(Pc& pc, PictureBuffers& pictures);
+void AllocWorkPicture(Machine& machine, PictureBuffers& pictures);
+void FreeWorkPicture(Machine& machine, PictureBuffers& pictures);
+void AllocBackgroundCopy(Machine& machine, PictureBuffers& pictures);
+void FreeBackgroundCopy(Machine& machine, PictureBuffers& pictures);
 
 }  // namespace tipsnake

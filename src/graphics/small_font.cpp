@@ -33,8 +33,8 @@ void SetSmallTextPos(SmallTextPen& pen, std::int16_t x, std::int16_t y) {
 
 void SetSmallTextColor(SmallTextPen& pen, std::uint8_t colour) { pen.colour = colour; }
 
-void DrawSmallText(Pc& pc, SmallTextPen& pen, std::string_view text) {
-  const PixelTarget screen = ScreenTarget(pc);
+void DrawSmallText(Machine& machine, SmallTextPen& pen, std::string_view text) {
+  const PixelTarget screen = ScreenTarget(machine);
   for (const char character : text) {
     const std::uint8_t code = UpperCase(static_cast<std::uint8_t>(character));
     if (code == kUnderscore) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "dos/machine.h"
 
 namespace tipsnake {
 
@@ -18,6 +18,6 @@ void SetSmallTextColor(SmallTextPen& pen, std::uint8_t colour);
 // Draws the text onto the screen at the pen, 4 pixels per character whether it has a glyph or
 // not; glyph background is transparent, and an underscore blanks its cell to colour 0. Pixels
 // past column 319 land on the next row: nothing is clipped.
-void DrawSmallText(Pc& pc, SmallTextPen& pen, std::string_view text);
+void DrawSmallText(Machine& machine, SmallTextPen& pen, std::string_view text);
 
 }  // namespace tipsnake

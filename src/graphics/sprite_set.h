@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/machine.h"
 #include "graphics/picture_archive.h"
-#include "platform/pc.h"
 
 namespace tipsnake {
 
@@ -44,12 +44,12 @@ int SpriteBlockOfItemKind(int kind);
 
 // Reads the sprite file as a text file, one character at a time, and shows its progress on the
 // console: "Sprites", a full stop per block, "OK".
-void LoadSprites(Pc& pc, SpriteSet& sprites);
+void LoadSprites(Machine& machine, SpriteSet& sprites);
 
 // Mode 1 draws the sprite of the item kind with its top-left pixel at (x, y); any other mode puts
 // back the pixels of BackgroundCopy under it. Transparent sprites touch only their non-space
 // pixels, in both modes. Nothing is clipped.
-void DrawItemSprite(Pc& pc, const SpriteSet& sprites, const PictureBuffers& pictures, int kind, std::uint16_t x,
+void DrawItemSprite(Machine& machine, const SpriteSet& sprites, const PictureBuffers& pictures, int kind, std::uint16_t x,
                     std::uint16_t y, int mode);
 
 }  // namespace tipsnake

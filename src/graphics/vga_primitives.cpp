@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/vga.h"
+#include "pc/vga.h"
 
 namespace tipsnake {
 
-PixelTarget ScreenTarget(Pc& pc) { return PixelTarget{pc.DisplayWindow()}; }
+PixelTarget ScreenTarget(Machine& machine) { return PixelTarget{machine.DisplayWindow()}; }
 
-PixelTarget BufferTarget(Pc& pc, const HeapBlock& buffer) { return PixelTarget{pc.Bytes(buffer)}; }
+PixelTarget BufferTarget(Machine& machine, const HeapBlock& buffer) { return PixelTarget{machine.Bytes(buffer)}; }
 
 namespace {
 
@@ -22,16 +22,16 @@ void PutPixel(PixelTarget target, std::uint16_t x, std::uint16_t y, std::uint8_t
   WriteAt(target, PixelOffset(x, y), colour);
 }
 
-std::uint8_t GetPixel(Pc& pc, std::uint16_t x, std::uint16_t y) { return pc.DisplayWindow()[PixelOffset(x, y)]; }
+std::uint8_t GetPixel(Machine& machine, std::uint16_t x, std::uint16_t y) { return machine.DisplayWindow()[PixelOffset(x, y)]; }
 
-void ClearScreen(Pc& pc) {
-  pc.ports().OutWord(kPortSequencerIndex, 0x0F02);
-  auto window = pc.DisplayWindow();
+void ClearScreen(Machine& machine) {
+  machine.ports().OutWord(kPortSequencerIndex, 0x0F02);
+  auto window = machine.DisplayWindow();
   std::fill(window.begin(), window.begin() + 16383 * 4, std::uint8_t{0});
 }
 
-void FillScreen(Pc& pc, std::uint8_t colour) {
-  auto window = pc.DisplayWindow();
+void FillScreen(Machine& machine, std::uint8_t colour) {
+  auto window = machine.DisplayWindow();
   std::fill(window.begin(), window.begin() + 64000, colour);
 }
 
@@ -59,44 +59,44 @@ void DrawLine(PixelTarget target, std::uint16_t x1, std::uint16_t y1, std::uint1
   }
 }
 
-void SetPaletteEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  pc.ports().Out(kPortDacWriteIndex, index);
-  pc.ports().Out(kPortDacData, red);
-  pc.ports().Out(kPortDacData, green);
-  pc.ports().Out(kPortDacData, blue);
+void SetPaletteEntry(Machine& machine, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  machine.ports().Out(kPortDacWriteIndex, index);
+  machine.ports().Out(kPortDacData, red);
+  machine.ports().Out(kPortDacData, green);
+  machine.ports().Out(kPortDacData, blue);
 }
 
-Rgb GetPaletteEntry(Pc& pc, std::uint8_t index) {
-  pc.ports().Out(kPortDacReadIndex, index);
+Rgb GetPaletteEntry(Machine& machine, std::uint8_t index) {
+  machine.ports().Out(kPortDacReadIndex, index);
   Rgb rgb;
-  rgb.red = pc.ports().In(kPortDacData);
-  rgb.green = pc.ports().In(kPortDacData);
-  rgb.blue = pc.ports().In(kPortDacData);
+  rgb.red = machine.ports().In(kPortDacData);
+  rgb.green = machine.ports().In(kPortDacData);
+  rgb.blue = machine.ports().In(kPortDacData);
   return rgb;
 }
 
-void SetVideoMode(Pc& pc, std::uint8_t mode) { pc.SetVideoMode(mode); }
+void SetVideoMode(Machine& machine, std::uint8_t mode) { machine.SetVideoMode(mode); }
 
-void WaitRetrace(Pc& pc) {
+void WaitRetrace(Machine& machine) {
   // Polling bit 3 of input status register 1 (first while set, then while clear) ends at the
   // start of the next retrace; the clock tells when that is, so the wait is a sleep.
-  pc.host().WaitUntil(NextRetraceStart(pc.Now()));
-  pc.host().RetraceBegan();
+  machine.host().WaitUntil(NextRetraceStart(machine.Now()));
+  machine.host().RetraceBegan();
 }
 
 constexpr std::size_t kVisiblePixels = 64000;
 
-void CopyScreenToBuffer(Pc& pc, const HeapBlock& buffer) {
-  std::ranges::copy(pc.DisplayWindow().first(kVisiblePixels), pc.Bytes(buffer).begin());
+void CopyScreenToBuffer(Machine& machine, const HeapBlock& buffer) {
+  std::ranges::copy(machine.DisplayWindow().first(kVisiblePixels), machine.Bytes(buffer).begin());
 }
 
-void CopyBufferToScreen(Pc& pc, const HeapBlock& buffer) {
-  std::ranges::copy(pc.Bytes(buffer).first(kVisiblePixels), pc.DisplayWindow().begin());
+void CopyBufferToScreen(Machine& machine, const HeapBlock& buffer) {
+  std::ranges::copy(machine.Bytes(buffer).first(kVisiblePixels), machine.DisplayWindow().begin());
 }
 
-void BlankPalette(Pc& pc) {
-  WaitRetrace(pc);
-  for (int i = 0; i < 256; ++i) SetPaletteEntry(pc, static_cast<std::uint8_t>(i), 0, 0, 0);
+void BlankPalette(Machine& machine) {
+  WaitRetrace(machine);
+  for (int i = 0; i < 256; ++i) SetPaletteEntry(machine, static_cast<std::uint8_t>(i), 0, 0, 0);
 }
 
 }  // namespace tipsnake

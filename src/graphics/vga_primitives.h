@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/memory.h"
-#include "platform/pc.h"
+#include "dos/heap.h"
+#include "dos/machine.h"
 
 namespace tipsnake {
 
@@ -14,8 +14,8 @@ struct PixelTarget {
   std::span<std::uint8_t> bytes;
 };
 
-PixelTarget ScreenTarget(Pc& pc);
-PixelTarget BufferTarget(Pc& pc, const HeapBlock& buffer);
+PixelTarget ScreenTarget(Machine& machine);
+PixelTarget BufferTarget(Machine& machine, const HeapBlock& buffer);
 
 inline constexpr std::uint16_t PixelOffset(std::uint16_t x, std::uint16_t y) {
   return static_cast<std::uint16_t>(x + 320 * y);
@@ -28,29 +28,29 @@ inline void PutPixelAtPen(PixelTarget target, int x, int y, std::uint8_t colour)
   PutPixel(target, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), colour);
 }
 // Reads the pixel from the screen, never from an off-screen buffer.
-std::uint8_t GetPixel(Pc& pc, std::uint16_t x, std::uint16_t y);
+std::uint8_t GetPixel(Machine& machine, std::uint16_t x, std::uint16_t y);
 // The 64000 visible pixels, from the screen into a buffer of the screen's layout and back.
-void CopyScreenToBuffer(Pc& pc, const HeapBlock& buffer);
-void CopyBufferToScreen(Pc& pc, const HeapBlock& buffer);
+void CopyScreenToBuffer(Machine& machine, const HeapBlock& buffer);
+void CopyBufferToScreen(Machine& machine, const HeapBlock& buffer);
 // Sets the map mask to all four planes and clears bytes 0..65531 of the display window; the last
 // four bytes are left as they are.
-void ClearScreen(Pc& pc);
-void FillScreen(Pc& pc, std::uint8_t colour);
+void ClearScreen(Machine& machine);
+void FillScreen(Machine& machine, std::uint8_t colour);
 // A Bresenham line from (x1, y1) to (x2, y2), both ends included.
 void DrawLine(PixelTarget target, std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,
               std::uint8_t colour);
 
-void SetPaletteEntry(Pc& pc, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void SetPaletteEntry(Machine& machine, std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 struct Rgb {
   std::uint8_t red = 0, green = 0, blue = 0;
   bool operator==(const Rgb&) const = default;
 };
-Rgb GetPaletteEntry(Pc& pc, std::uint8_t index);
+Rgb GetPaletteEntry(Machine& machine, std::uint8_t index);
 
-void SetVideoMode(Pc& pc, std::uint8_t mode);
+void SetVideoMode(Machine& machine, std::uint8_t mode);
 // Returns at the start of the next vertical retrace.
-void WaitRetrace(Pc& pc);
+void WaitRetrace(Machine& machine);
 // One retrace wait, then all 256 entries black.
-void BlankPalette(Pc& pc);
+void BlankPalette(Machine& machine);
 
 }  // namespace tipsnake

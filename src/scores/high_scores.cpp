@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/dos_files.h"
-#include "platform/format_fixed.h"
-#include "platform/run_time_error.h"
+#include "dos/dos_files.h"
+#include "dos/format_fixed.h"
+#include "dos/run_time_error.h"
 #include "scores/replace_file.h"
 
 namespace tipsnake {
@@ -111,8 +111,8 @@ void FillDefaultHighScores(HighScoreTable& table) {
   }
 }
 
-void ReadHighScores(Pc& pc, HighScoreTable& table) {
-  TextFileReader file(pc.files(), kHighScoreFile, "ReadHighScores");
+void ReadHighScores(Machine& machine, HighScoreTable& table) {
+  TextFileReader file(machine.files(), kHighScoreFile, "ReadHighScores");
   for (int row = 1; row <= kHighScoreRows; ++row) {
     table[row].promille = ReadReal(file);
     SkipRestOfLine(file);
@@ -128,8 +128,8 @@ std::string HighScoreFileText(const HighScoreTable& table) {
   return text;
 }
 
-void WriteHighScores(Pc& pc, const HighScoreTable& table) {
-  ReplaceFile(pc.files(), kHighScoreFile, HighScoreFileText(table), "WriteHighScores");
+void WriteHighScores(Machine& machine, const HighScoreTable& table) {
+  ReplaceFile(machine.files(), kHighScoreFile, HighScoreFileText(table), "WriteHighScores");
 }
 
 int FindHighScoreRank(const HighScoreTable& table, double promille) {

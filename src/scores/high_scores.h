@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "dos/machine.h"
 
 namespace tipsnake {
 
@@ -31,11 +31,11 @@ void FillDefaultHighScores(HighScoreTable& table);
 
 // Fills rows 1 to 10 from zlgr22.hip: ten numbers, then ten names. A missing file is run-time
 // error 2, a word that is not a number 106; a short file gives 0 and empty names.
-void ReadHighScores(Pc& pc, HighScoreTable& table);
+void ReadHighScores(Machine& machine, HighScoreTable& table);
 
 // Replaces zlgr22.hip with rows 1 to 10: ten lines of the promille with two decimals,
 // right-aligned in six characters, then the ten names, each line ended by CR LF.
-void WriteHighScores(Pc& pc, const HighScoreTable& table);
+void WriteHighScores(Machine& machine, const HighScoreTable& table);
 
 // The first row (1..10) whose promille is strictly below `promille`; 0 when there is none.
 int FindHighScoreRank(const HighScoreTable& table, double promille);

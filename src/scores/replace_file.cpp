@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/run_time_error.h"
+#include "dos/run_time_error.h"
 
 namespace tipsnake {
 

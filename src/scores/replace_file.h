@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
+#include "dos/dos_files.h"
 
 namespace tipsnake {
 

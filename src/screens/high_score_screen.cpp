@@ -1,10 +1,10 @@
 #include "screens/high_score_screen.h"
 
+#include "dos/services.h"
 #include "graphics/palettes.h"
 #include "graphics/picture_archive.h"
 #include "graphics/small_font.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "scores/high_scores.h"
 
 namespace tipsnake {
@@ -18,41 +18,41 @@ constexpr std::int16_t kNameX = 130, kPromilleX = 170, kFirstRowY = 40, kRowHeig
 }  // namespace
 
 void ShowHighScoreScreen(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   Graphics& graphics = program.graphics;
   PictureBuffers& pictures = graphics.pictures;
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   SelectPicture(pictures, kHighScorePicture);
-  LoadPicturePalette(pc, pictures, kPictureArchiveName);
-  SetPaletteEntry(pc, 255, 63, 63, 63);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
-  SetPaletteEntry(pc, kHighlightColour, 63, 0, 63);
-  SetPaletteEntry(pc, kRowColour, 10, 15, 63);
-  SetPaletteEntry(pc, 253, 20, 23, 26);
+  LoadPicturePalette(machine, pictures, kPictureArchiveName);
+  SetPaletteEntry(machine, 255, 63, 63, 63);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
+  SetPaletteEntry(machine, kHighlightColour, 63, 0, 63);
+  SetPaletteEntry(machine, kRowColour, 10, 15, 63);
+  SetPaletteEntry(machine, 253, 20, 23, 26);
 
-  SavePaletteA(pc, graphics.palettes);
-  BlankPalette(pc);
-  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
-  FreeWorkPicture(pc, pictures);
+  SavePaletteA(machine, graphics.palettes);
+  BlankPalette(machine);
+  ShowWorkPicture(machine, pictures, PictureDestination::kScreen);
+  FreeWorkPicture(machine, pictures);
 
-  ReadHighScores(pc, program.highScores);
+  ReadHighScores(machine, program.highScores);
   SmallTextPen& pen = graphics.smallPen;
   for (int i = 1; i <= kHighScoreRows; ++i) {
     const auto y = static_cast<std::int16_t>(kFirstRowY + kRowHeight * i);
     const std::uint8_t colour = i == program.LastRank ? kHighlightColour : kRowColour;
     SetSmallTextPos(pen, kNameX, y);
     SetSmallTextColor(pen, colour);
-    DrawSmallText(pc, pen, program.highScores[i].name);
+    DrawSmallText(machine, pen, program.highScores[i].name);
     SetSmallTextPos(pen, kPromilleX, y);
     SetSmallTextColor(pen, colour);
-    DrawSmallText(pc, pen, FormatFixed(program.highScores[i].promille, 6, 2));
+    DrawSmallText(machine, pen, FormatFixed(program.highScores[i].promille, 6, 2));
   }
 
-  FadeInToA(pc, graphics.palettes, 1);
+  FadeInToA(machine, graphics.palettes, 1);
   // Not flushed first: a key already waiting ends the screen at once.
-  GetKey(pc);
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  GetKey(machine);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
 }
 
 }  // namespace tipsnake

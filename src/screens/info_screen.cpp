@@ -1,6 +1,6 @@
 #include "screens/info_screen.h"
 
-#include "platform/services.h"
+#include "dos/services.h"
 
 namespace tipsnake {
 
@@ -10,26 +10,26 @@ constexpr std::uint16_t kInfoPicture = 7;
 
 }  // namespace
 
-void ShowInfoScreen(Pc& pc, Graphics& graphics) {
+void ShowInfoScreen(Machine& machine, Graphics& graphics) {
   PictureBuffers& pictures = graphics.pictures;
-  ClearScreen(pc);
+  ClearScreen(machine);
   SelectPicture(pictures, kInfoPicture);
-  LoadPicturePalette(pc, pictures, kPictureArchiveName);
+  LoadPicturePalette(machine, pictures, kPictureArchiveName);
   // The info picture's palette replaces whatever SavedPaletteB held.
-  SavePaletteB(pc, graphics.palettes);
-  BlankPalette(pc);
+  SavePaletteB(machine, graphics.palettes);
+  BlankPalette(machine);
 
-  AllocWorkPicture(pc, pictures);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
-  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
-  FreeWorkPicture(pc, pictures);
-  FadeInToB(pc, graphics.palettes, 1);
+  AllocWorkPicture(machine, pictures);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
+  ShowWorkPicture(machine, pictures, PictureDestination::kScreen);
+  FreeWorkPicture(machine, pictures);
+  FadeInToB(machine, graphics.palettes, 1);
 
   // A key already waiting ends the screen at once: the keyboard is flushed only afterwards.
-  GetKey(pc);
-  FlushKeys(pc);
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  GetKey(machine);
+  FlushKeys(machine);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
 }
 
 }  // namespace tipsnake

@@ -1,11 +1,11 @@
 #pragma once
+#include "dos/machine.h"
 #include "graphics/graphics_state.h"
-#include "platform/pc.h"
 
 namespace tipsnake {
 
 // Picture 7 until a key is pressed. Expects a black screen; leaves it black and cleared, with
 // the info picture's palette in SavedPaletteB.
-void ShowInfoScreen(Pc& pc, Graphics& graphics);
+void ShowInfoScreen(Machine& machine, Graphics& graphics);
 
 }  // namespace tipsnake

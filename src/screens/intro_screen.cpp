@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_files.h"
-#include "platform/services.h"
+#include "dos/dos_files.h"
+#include "dos/services.h"
 
 namespace tipsnake {
 
@@ -11,59 +11,59 @@ namespace {
 
 constexpr std::uint16_t kTitlePicture = 1;
 
-void SetGrey(Pc& pc, std::uint8_t entry, int level) {
+void SetGrey(Machine& machine, std::uint8_t entry, int level) {
   const auto v = static_cast<std::uint8_t>(level);
-  SetPaletteEntry(pc, entry, v, v, v);
+  SetPaletteEntry(machine, entry, v, v, v);
 }
 
-void ShowLogo(Pc& pc, PictureBuffers& pictures) {
-  AllocWorkPicture(pc, pictures);
-  BinaryFileReader file(pc.files(), kLogoFileName, "ShowIntro");
-  const auto logo = pc.Bytes(pictures.WorkPicture).first(kPicturePixelBytes);
+void ShowLogo(Machine& machine, PictureBuffers& pictures) {
+  AllocWorkPicture(machine, pictures);
+  BinaryFileReader file(machine.files(), kLogoFileName, "ShowIntro");
+  const auto logo = machine.Bytes(pictures.WorkPicture).first(kPicturePixelBytes);
   file.BlockRead(logo);
   file.Close();
-  BlankPalette(pc);
-  std::copy(logo.begin(), logo.end(), pc.DisplayWindow().begin());
-  FreeWorkPicture(pc, pictures);
+  BlankPalette(machine);
+  std::copy(logo.begin(), logo.end(), machine.DisplayWindow().begin());
+  FreeWorkPicture(machine, pictures);
 
   // Only colours 253, 254 and 255 of the logo ever light up, always as greys.
   for (int i = 0; i <= 63; ++i) {
-    SetGrey(pc, 255, i);
-    SetGrey(pc, 253, i);
-    WaitRetrace(pc);
+    SetGrey(machine, 255, i);
+    SetGrey(machine, 253, i);
+    WaitRetrace(machine);
   }
-  DelayMs(pc, 400);
+  DelayMs(machine, 400);
   for (int i = 0; i <= 63; ++i) {
-    SetGrey(pc, 254, i);
-    SetGrey(pc, 253, 63 - i);
-    WaitRetrace(pc);
+    SetGrey(machine, 254, i);
+    SetGrey(machine, 253, 63 - i);
+    WaitRetrace(machine);
   }
-  DelayMs(pc, 400);
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  DelayMs(machine, 400);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
 }
 
 }  // namespace
 
-void ShowIntro(Pc& pc, Graphics& graphics) {
+void ShowIntro(Machine& machine, Graphics& graphics) {
   PictureBuffers& pictures = graphics.pictures;
-  ShowLogo(pc, pictures);
-  FlushKeys(pc);  // keys pressed during the logo do not skip the title
+  ShowLogo(machine, pictures);
+  FlushKeys(machine);  // keys pressed during the logo do not skip the title
 
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   SelectPicture(pictures, kTitlePicture);
-  LoadPicturePalette(pc, pictures, kPictureArchiveName);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
-  SavePaletteA(pc, graphics.palettes);
-  BlankPalette(pc);
-  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
-  FreeWorkPicture(pc, pictures);
-  FadeInToA(pc, graphics.palettes, 3);
+  LoadPicturePalette(machine, pictures, kPictureArchiveName);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
+  SavePaletteA(machine, graphics.palettes);
+  BlankPalette(machine);
+  ShowWorkPicture(machine, pictures, PictureDestination::kScreen);
+  FreeWorkPicture(machine, pictures);
+  FadeInToA(machine, graphics.palettes, 3);
 
-  FlushKeys(pc);  // only a key pressed once the title is fully shown ends it
-  GetKey(pc);
-  FadeToBlack(pc, 5);
-  ClearScreen(pc);
+  FlushKeys(machine);  // only a key pressed once the title is fully shown ends it
+  GetKey(machine);
+  FadeToBlack(machine, 5);
+  ClearScreen(machine);
 }
 
 }  // namespace tipsnake

@@ -1,8 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "dos/machine.h"
 #include "graphics/graphics_state.h"
-#include "platform/pc.h"
 
 namespace tipsnake {
 
@@ -11,6 +11,6 @@ inline constexpr std::string_view kLogoFileName = "zlgr2_a1.dat";
 // The intro after the switch to graphics: the logo rises through two grey ramps of colours 253
 // to 255, then the title picture fades in and waits for a key. Leaves the screen black and
 // cleared.
-void ShowIntro(Pc& pc, Graphics& graphics);
+void ShowIntro(Machine& machine, Graphics& graphics);
 
 }  // namespace tipsnake

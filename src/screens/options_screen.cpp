@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/services.h"
 #include "graphics/large_font.h"
 #include "graphics/palettes.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "sound/sound_blaster.h"
 
 namespace tipsnake {
@@ -39,7 +39,7 @@ void DrawAt(Program& program, std::int16_t x, std::int16_t y, std::uint8_t colou
   LargeTextPen& pen = program.graphics.largePen;
   SetLargeTextPos(pen, x, y);
   SetLargeTextColor(pen, colour);
-  DrawLargeText(program.pc, pen, text);
+  DrawLargeText(program.machine, pen, text);
 }
 
 std::string_view DifficultyText(const GameSettings& settings) {
@@ -76,20 +76,20 @@ void ToggleSound(Program& program) {
   DrawAt(program, kSoundValueX, kSoundY, kBlack, kSoundWipe);
   DrawAt(program, kSoundValueX, kSoundY, kInk, SoundText(settings));
   if (settings.SoundEnabled == 1) {
-    SpeakerOn(program.pc, program.soundBlaster);
+    SpeakerOn(program.machine, program.soundBlaster);
   } else {
-    SpeakerOff(program.pc, program.soundBlaster);
+    SpeakerOff(program.machine, program.soundBlaster);
   }
 }
 
 }  // namespace
 
 void RunOptionsScreen(Program& program) {
-  Pc& pc = program.pc;
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  Machine& machine = program.machine;
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
   // The text takes its colours from whichever palette SavedPaletteB holds now.
-  RestorePaletteB(pc, program.graphics.palettes);
+  RestorePaletteB(machine, program.graphics.palettes);
 
   const GameSettings& settings = program.settings;
   DrawAt(program, 5, 5, kInk, "Tipsnake Options:");
@@ -104,7 +104,7 @@ void RunOptionsScreen(Program& program) {
   std::int16_t y = LineY(line);
   do {
     DrawAt(program, kCursorX, y, kInk, "-");
-    program.LastKey = GetKey(pc);
+    program.LastKey = GetKey(machine);
     switch (program.LastKey) {
       case kKeyDown: ++line; break;
       case kKeyUp: --line; break;

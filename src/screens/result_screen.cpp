@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "dos/services.h"
 #include "graphics/large_font.h"
 #include "graphics/palettes.h"
 #include "graphics/picture_archive.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "scores/high_scores.h"
 
 namespace tipsnake {
@@ -31,40 +31,40 @@ constexpr double kOrbitStep = 0.05, kOrbitSpacing = 1.5;
 // Picture 0 without its palette, the banner colours dark and the text colour lit, then the
 // promille; BackgroundCopy (taken here) keeps the picture without the text.
 void BuildResultPicture(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   Graphics& graphics = program.graphics;
   PictureBuffers& pictures = graphics.pictures;
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   SelectPicture(pictures, kResultPicture);
-  SetGamePalette(pc);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
+  SetGamePalette(machine);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
   for (int i = kFirstFlashColour; i <= kLastBannerColour; ++i) {
-    SetPaletteEntry(pc, static_cast<std::uint8_t>(i), 0, 0, 0);
+    SetPaletteEntry(machine, static_cast<std::uint8_t>(i), 0, 0, 0);
   }
-  SetPaletteEntry(pc, kPromilleTextColour, 60, 30, 63);
+  SetPaletteEntry(machine, kPromilleTextColour, 60, 30, 63);
 
-  SavePaletteA(pc, graphics.palettes);
-  BlankPalette(pc);
-  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
-  AllocBackgroundCopy(pc, pictures);
-  ShowWorkPicture(pc, pictures, PictureDestination::kBackgroundCopy);
+  SavePaletteA(machine, graphics.palettes);
+  BlankPalette(machine);
+  ShowWorkPicture(machine, pictures, PictureDestination::kScreen);
+  AllocBackgroundCopy(machine, pictures);
+  ShowWorkPicture(machine, pictures, PictureDestination::kBackgroundCopy);
 
   LargeTextPen& pen = graphics.largePen;
   SetLargeTextPos(pen, 70, 80);
   SetLargeTextColor(pen, kPromilleTextColour);
-  DrawLargeText(pc, pen, "Your promilles: ");
-  DrawLargeText(pc, pen, FormatFixed(program.game.Promille, 6, 1));
+  DrawLargeText(machine, pen, "Your promilles: ");
+  DrawLargeText(machine, pen, FormatFixed(program.game.Promille, 6, 1));
 
-  FreeWorkPicture(pc, pictures);
-  FadeInToA(pc, graphics.palettes, 1);
-  FlushKeys(pc);
+  FreeWorkPicture(machine, pictures);
+  FadeInToA(machine, graphics.palettes, 1);
+  FlushKeys(machine);
 }
 
 // The banner's parts turn white one after the other.
-void Flash(Pc& pc) {
+void Flash(Machine& machine) {
   for (int i = kFirstFlashColour; i <= kLastFlashColour; ++i) {
-    SetPaletteEntry(pc, static_cast<std::uint8_t>(i), 63, 63, 63);
-    DelayMs(pc, kFlashStepMs);
+    SetPaletteEntry(machine, static_cast<std::uint8_t>(i), 63, 63, 63);
+    DelayMs(machine, kFlashStepMs);
   }
 }
 
@@ -80,7 +80,7 @@ std::int16_t NameCellX(int j) { return static_cast<std::int16_t>(kNameCellX + kN
 // taken per frame; the entry ends on Escape or Enter (in LastKey, which may still hold the key
 // that ended the game) or with the eighth character.
 std::string EnterName(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   const SpriteSet& sprites = program.graphics.sprites;
   const PictureBuffers& pictures = program.graphics.pictures;
   LargeTextPen& pen = program.graphics.largePen;
@@ -94,15 +94,15 @@ std::string EnterName(Program& program) {
       x[n] = OrbitCoordinate(kOrbitCentreX, kOrbitHalfWidth, std::cos(angle[n]));
       y[n] = OrbitCoordinate(kOrbitCentreY, kOrbitHalfHeight, std::sin(angle[n]));
     }
-    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(pc, sprites, pictures, n + 1, x[n], y[n], 1);
-    WaitRetrace(pc);
+    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(machine, sprites, pictures, n + 1, x[n], y[n], 1);
+    WaitRetrace(machine);
     // Each rectangle is put back from BackgroundCopy.
-    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(pc, sprites, pictures, n + 1, x[n], y[n], 0);
+    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(machine, sprites, pictures, n + 1, x[n], y[n], 0);
     angle[0] += kOrbitStep;
     for (int n = 1; n < kOrbitSprites; ++n) angle[n] = angle[0] + kOrbitSpacing * n;
 
-    if (KeyAvailable(pc)) {
-      program.LastKey = GetKey(pc);
+    if (KeyAvailable(machine)) {
+      program.LastKey = GetKey(machine);
       const std::uint8_t c = program.LastKey;
       if (c == kEscape || c == kEnter) {
         // Ends the entry below.
@@ -110,7 +110,7 @@ std::string EnterName(Program& program) {
         if (k > 0) {
           SetLargeTextColor(pen, kEraseColour);
           SetLargeTextPos(pen, NameCellX(k), kNameRowY);
-          DrawLargeText(pc, pen, "_");
+          DrawLargeText(machine, pen, "_");
           name[static_cast<std::size_t>(k - 1)] = ' ';
           --k;
           SetLargeTextColor(pen, kNameColour);
@@ -120,7 +120,7 @@ std::string EnterName(Program& program) {
         ++k;
         name[static_cast<std::size_t>(k - 1)] = static_cast<char>(c);
         SetLargeTextPos(pen, NameCellX(k), kNameRowY);
-        DrawLargeText(pc, pen, std::string_view(&name[static_cast<std::size_t>(k - 1)], 1));
+        DrawLargeText(machine, pen, std::string_view(&name[static_cast<std::size_t>(k - 1)], 1));
       }
     }
     if (program.LastKey == kEscape || program.LastKey == kEnter || k == kNameCells) return name;
@@ -130,28 +130,28 @@ std::string EnterName(Program& program) {
 }  // namespace
 
 void ShowResultScreen(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   const double promille = program.game.Promille;
   program.LastRank = 0;
-  ReadHighScores(pc, program.highScores);
+  ReadHighScores(machine, program.highScores);
   program.LastRank = FindHighScoreRank(program.highScores, promille);
 
   BuildResultPicture(program);
 
   if (program.LastRank > 0) {
-    Flash(pc);
+    Flash(machine);
     if (program.settings.Difficulty == GameSettings::kHard) {
-      SetPaletteEntry(pc, kLastBannerColour, 63, 63, 63);
+      SetPaletteEntry(machine, kLastBannerColour, 63, 63, 63);
       const std::string name = EnterName(program);
       InsertHighScore(program.highScores, program.LastRank, promille, name);
-      WriteHighScores(pc, program.highScores);
+      WriteHighScores(machine, program.highScores);
     } else {
       program.LastRank = 0;  // Easy: no name, nothing written
     }
   }
-  if (program.LastRank == 0) GetKey(pc);  // the code is dropped
+  if (program.LastRank == 0) GetKey(machine);  // the code is dropped
 
-  FreeBackgroundCopy(pc, program.graphics.pictures);
+  FreeBackgroundCopy(machine, program.graphics.pictures);
 }
 
 }  // namespace tipsnake

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/services.h"
+#include "dos/dos_files.h"
+#include "dos/services.h"
 
 namespace tipsnake {
 
@@ -22,8 +22,8 @@ using DocumentLines = std::array<std::string, kMaxDocumentLines + 1>;
 
 // Reads up to 150 lines. A line ends at CR (its LF is skipped with it); a lone LF also ends a
 // line, so a document saved with Unix line ends reads the same. Ctrl-Z ends the document.
-void ReadDocument(Pc& pc, DocumentLines& lines) {
-  TextFileReader file(pc.files(), "zlgr22.doc", "RunDocumentViewer");
+void ReadDocument(Machine& machine, DocumentLines& lines) {
+  TextFileReader file(machine.files(), "zlgr22.doc", "RunDocumentViewer");
   for (int n = 1;; ++n) {
     std::string& line = lines[static_cast<std::size_t>(n)];
     for (;;) {
@@ -42,30 +42,30 @@ void ReadDocument(Pc& pc, DocumentLines& lines) {
 }  // namespace
 
 void RunDocumentViewer(Program& program) {
-  Pc& pc = program.pc;
-  if (!FileExists(pc, "zlgr22.doc")) {
-    WriteText(pc, "Document file ZLGR22.DOC doesn't exist!");
-    WriteText(pc, "Can't view it");
+  Machine& machine = program.machine;
+  if (!FileExists(machine, "zlgr22.doc")) {
+    WriteText(machine, "Document file ZLGR22.DOC doesn't exist!");
+    WriteText(machine, "Can't view it");
     EndProgram(1);
   }
-  ClearTextScreen(pc);
+  ClearTextScreen(machine);
   DocumentLines lines;
-  ReadDocument(pc, lines);
+  ReadDocument(machine, lines);
   int topLine = 0;
-  SetTextBackground(pc, 1);
-  SetTextColor(pc, 7);
+  SetTextBackground(machine, 1);
+  SetTextColor(machine, 7);
   do {
-    ClearTextScreen(pc);
+    ClearTextScreen(machine);
     for (int n = topLine; n <= topLine + 22; ++n) {
-      if (n <= kLastShownLine) WriteLine(pc, lines[static_cast<std::size_t>(n)]);
+      if (n <= kLastShownLine) WriteLine(machine, lines[static_cast<std::size_t>(n)]);
     }
-    MoveTextCursor(pc, 1, 25);
-    SetTextColor(pc, 15);
-    SetTextBackground(pc, 4);
-    WriteText(pc, kBanner);
-    SetTextColor(pc, 7);
-    SetTextBackground(pc, 1);
-    program.LastKey = GetKey(pc);
+    MoveTextCursor(machine, 1, 25);
+    SetTextColor(machine, 15);
+    SetTextBackground(machine, 4);
+    WriteText(machine, kBanner);
+    SetTextColor(machine, 7);
+    SetTextBackground(machine, 1);
+    program.LastKey = GetKey(machine);
     if (program.LastKey == 80) ++topLine;
     if (program.LastKey == 72) --topLine;
     topLine = std::clamp(topLine, 0, kMaxTopLine);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dos/services.h"
 #include "graphics/palettes.h"
 #include "graphics/picture_archive.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "shell/start_up.h"
 #include "sound/sound_bank.h"
 
@@ -47,98 +47,98 @@ constexpr const char* kFarewell[] = {
     "Type tipsnake /H to read the manual.",
 };
 
-void CopyFrameToScreen(Pc& pc, const HeapBlock& frame) {
-  CopyBufferToScreen(pc, frame);
+void CopyFrameToScreen(Machine& machine, const HeapBlock& frame) {
+  CopyBufferToScreen(machine, frame);
 }
 
 // The stein grows from the top-left corner, one frame per retrace. The frame is cleared only
 // over its first 54000 bytes, so what the last frames leave below row 168 stays there.
 void ZoomTheStein(Program& program, const HeapBlock& frame) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   for (int w = kFirstZoomWidth, h = kFirstZoomHeight; h <= kLastZoomHeight; w += kZoomStep, h += kZoomStep) {
     ZoomSprite(program, 1, 1, w, h, frame);
-    WaitRetrace(pc);
-    CopyFrameToScreen(pc, frame);
+    WaitRetrace(machine);
+    CopyFrameToScreen(machine, frame);
     ClearZoomArea(program, 0, frame);
   }
 }
 
 void LoadExitPicture(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   PictureBuffers& pictures = program.graphics.pictures;
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   SelectPicture(pictures, kExitPicture);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
-  ShowWorkPicture(pc, pictures, PictureDestination::kBackgroundCopy);
-  FreeWorkPicture(pc, pictures);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
+  ShowWorkPicture(machine, pictures, PictureDestination::kBackgroundCopy);
+  FreeWorkPicture(machine, pictures);
 }
 
 // The exit picture comes over the stein pixel by pixel, leaving the stein where the picture
 // is black or in colour 254.
 void DissolveExitPicture(Program& program, const HeapBlock& frame) {
-  Pc& pc = program.pc;
-  const auto picture = pc.Bytes(frame);
-  const auto screen = pc.DisplayWindow();
+  Machine& machine = program.machine;
+  const auto picture = machine.Bytes(frame);
+  const auto screen = machine.DisplayWindow();
   int sincePause = 0;
   for (std::uint32_t i = 0; i < kPicturePixelBytes; ++i) {
     const std::uint8_t c = picture[i];
     if (c != kSeeThrough1 && c != kSeeThrough2) screen[i] = c;
     if (++sincePause == kPixelsBetweenPauses) {
       sincePause = 0;
-      DelayMs(pc, kPauseMs);
+      DelayMs(machine, kPauseMs);
     }
   }
 }
 
-void WipeToBlack(Pc& pc) {
-  const PixelTarget screen = ScreenTarget(pc);
+void WipeToBlack(Machine& machine) {
+  const PixelTarget screen = ScreenTarget(machine);
   for (int i = 0; i < kWipeLines; ++i) {
     const auto d = static_cast<std::uint16_t>(i);
     DrawLine(screen, d, 0, 0, d, 0);
-    WaitRetrace(pc);
+    WaitRetrace(machine);
   }
 }
 
 }  // namespace
 
 void ShowExitScreen(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   PictureBuffers& pictures = program.graphics.pictures;
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
-  SetGamePalette(pc);
-  for (const ShowColour& c : kShowColours) SetPaletteEntry(pc, c.index, c.red, c.green, c.blue);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
+  SetGamePalette(machine);
+  for (const ShowColour& c : kShowColours) SetPaletteEntry(machine, c.index, c.red, c.green, c.blue);
 
   // The menu's BackgroundCopy is the off-screen frame of the whole show.
   const HeapBlock frame = pictures.BackgroundCopy;
-  std::ranges::fill(pc.Bytes(frame).first(kPicturePixelBytes), std::uint8_t{0});
+  std::ranges::fill(machine.Bytes(frame).first(kPicturePixelBytes), std::uint8_t{0});
   ZoomTheStein(program, frame);
   LoadExitPicture(program);
   DissolveExitPicture(program, frame);
 
   // Keys pressed during the show do not count: a fresh one is needed.
-  FlushKeys(pc);
-  GetKey(pc);
-  WipeToBlack(pc);
+  FlushKeys(machine);
+  GetKey(machine);
+  WipeToBlack(machine);
 
-  SetVideoMode(pc, kTextMode);
-  FreeBackgroundCopy(pc, pictures);
+  SetVideoMode(machine, kTextMode);
+  FreeBackgroundCopy(machine, pictures);
   FreeTrail(program);
-  FreeSoundBank(pc, program.soundBank);
+  FreeSoundBank(machine, program.soundBank);
 
-  ClearTextScreen(pc);
-  SetTextColor(pc, 15);
+  ClearTextScreen(machine);
+  SetTextColor(machine, 15);
   for (const char* line : kFarewell) {
-    WriteText(pc, line);
-    WriteLine(pc);
+    WriteText(machine, line);
+    WriteLine(machine);
   }
-  WriteLine(pc);
-  SetTextColor(pc, 7);  // the prompt that follows shows in the usual light grey
+  WriteLine(machine);
+  SetTextColor(machine, 7);  // the prompt that follows shows in the usual light grey
   EndProgram(0);
 }
 
 void ZoomSprite(Program& program, double left, double top, double w, double h, const HeapBlock& target) {
-  const PixelTarget frame = BufferTarget(program.pc, target);
+  const PixelTarget frame = BufferTarget(program.machine, target);
   const double sx = w / kZoomDivisorX, sy = h / kZoomDivisorY;
   const int ex = static_cast<int>(std::round(sx)), ey = static_cast<int>(std::round(sy));
   double x = left, y = top;
@@ -164,7 +164,7 @@ void ZoomSprite(Program& program, double left, double top, double w, double h, c
 }
 
 void ClearZoomArea(Program& program, std::uint8_t value, const HeapBlock& target) {
-  std::ranges::fill(program.pc.Bytes(target).first(kZoomAreaBytes), value);
+  std::ranges::fill(program.machine.Bytes(target).first(kZoomAreaBytes), value);
 }
 
 }  // namespace tipsnake

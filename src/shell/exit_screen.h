@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
-#include "shell/program.h"
+#include "dos/heap.h"
+#include "program/program.h"
 
 namespace tipsnake {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "dos/services.h"
 #include "game/game_loop.h"
 #include "graphics/palettes.h"
 #include "graphics/picture_archive.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "screens/high_score_screen.h"
 #include "screens/info_screen.h"
 #include "screens/options_screen.h"
@@ -29,91 +29,91 @@ constexpr std::uint8_t kNoKey = 46;
 
 enum MenuEntry { kPlay = 1, kOptions = 2, kInfo = 3, kExit = 4 };
 
-void SetEntriesGrey(Pc& pc) {
+void SetEntriesGrey(Machine& machine) {
   for (int i = 0; i < kEntries; ++i) {
-    SetPaletteEntry(pc, static_cast<std::uint8_t>(kFirstEntryColour + i), kEntryGrey, kEntryGrey, kEntryGrey);
+    SetPaletteEntry(machine, static_cast<std::uint8_t>(kFirstEntryColour + i), kEntryGrey, kEntryGrey, kEntryGrey);
   }
 }
 
 void BuildMenu(Program& program, int& choice) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   Graphics& graphics = program.graphics;
   PictureBuffers& pictures = graphics.pictures;
   choice = kPlay;
-  AllocWorkPicture(pc, pictures);
+  AllocWorkPicture(machine, pictures);
   SelectPicture(pictures, kMenuPicture);
-  LoadPicturePalette(pc, pictures, kPictureArchiveName);
-  LoadPicturePixels(pc, pictures, kPictureArchiveName);
-  SetEntriesGrey(pc);
-  CopyDacToShadowPalette(pc, graphics.palettes);
+  LoadPicturePalette(machine, pictures, kPictureArchiveName);
+  LoadPicturePixels(machine, pictures, kPictureArchiveName);
+  SetEntriesGrey(machine);
+  CopyDacToShadowPalette(machine, graphics.palettes);
   // Only the rotation's copy is mirrored; the DAC keeps the picture's own colours until the
   // first tick rotates them.
   Palette& shadow = graphics.palettes.ShadowPalette;
-  for (int j = 0; j <= 43; ++j) shadow[166 + j] = GetPaletteEntry(pc, static_cast<std::uint8_t>(254 - j));
-  SavePaletteA(pc, graphics.palettes);
-  BlankPalette(pc);
-  ShowWorkPicture(pc, pictures, PictureDestination::kScreen);
-  FreeWorkPicture(pc, pictures);
-  FadeInToA(pc, graphics.palettes, 1);
+  for (int j = 0; j <= 43; ++j) shadow[166 + j] = GetPaletteEntry(machine, static_cast<std::uint8_t>(254 - j));
+  SavePaletteA(machine, graphics.palettes);
+  BlankPalette(machine);
+  ShowWorkPicture(machine, pictures, PictureDestination::kScreen);
+  FreeWorkPicture(machine, pictures);
+  FadeInToA(machine, graphics.palettes, 1);
   // Held while the menu shows: a game takes it over, the exit screen draws its show in it.
-  AllocBackgroundCopy(pc, pictures);
-  CopyScreenToBuffer(pc, pictures.BackgroundCopy);
+  AllocBackgroundCopy(machine, pictures);
+  CopyScreenToBuffer(machine, pictures.BackgroundCopy);
 }
 
 void PlayAGame(Program& program) {
-  Pc& pc = program.pc;
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  Machine& machine = program.machine;
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
   RunGame(program);
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
   ShowResultScreen(program);
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
   ShowHighScoreScreen(program);
-  FadeToBlack(pc, 1);
-  ClearScreen(pc);
-  FlushKeys(pc);
+  FadeToBlack(machine, 1);
+  ClearScreen(machine);
+  FlushKeys(machine);
   program.LastKey = kNoKey;
 }
 
 // The options are drawn over the menu's own screen, which comes back from BackgroundCopy.
 void ShowOptions(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   Graphics& graphics = program.graphics;
-  SavePaletteA(pc, graphics.palettes);  // the highlight and the rotation as they are now
+  SavePaletteA(machine, graphics.palettes);  // the highlight and the rotation as they are now
   RunOptionsScreen(program);
-  BlankPalette(pc);
-  CopyBufferToScreen(pc, graphics.pictures.BackgroundCopy);
-  FadeInToA(pc, graphics.palettes, 1);
-  FlushKeys(pc);
+  BlankPalette(machine);
+  CopyBufferToScreen(machine, graphics.pictures.BackgroundCopy);
+  FadeInToA(machine, graphics.palettes, 1);
+  FlushKeys(machine);
   program.LastKey = kNoKey;
 }
 
 void ShowInfo(Program& program) {
-  Pc& pc = program.pc;
-  FadeToBlack(pc, 1);
-  ShowInfoScreen(pc, program.graphics);
-  BlankPalette(pc);
-  FlushKeys(pc);
+  Machine& machine = program.machine;
+  FadeToBlack(machine, 1);
+  ShowInfoScreen(machine, program.graphics);
+  BlankPalette(machine);
+  FlushKeys(machine);
   program.LastKey = kNoKey;
   // The menu is built anew, with a BackgroundCopy of its own.
-  FreeBackgroundCopy(pc, program.graphics.pictures);
+  FreeBackgroundCopy(machine, program.graphics.pictures);
 }
 
 }  // namespace
 
 void RunMainMenu(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   int choice = kPlay;
   BuildMenu(program, choice);
   for (;;) {
     program.LastKey = kNoKey;
-    SetEntriesGrey(pc);
-    SetPaletteEntry(pc, static_cast<std::uint8_t>(kFirstEntryColour - 1 + choice), kEntryWhite, kEntryWhite,
+    SetEntriesGrey(machine);
+    SetPaletteEntry(machine, static_cast<std::uint8_t>(kFirstEntryColour - 1 + choice), kEntryWhite, kEntryWhite,
                     kEntryWhite);
     // Only the last code of a tick counts: an arrow's 0 is followed by its scan code.
-    while (KeyAvailable(pc)) program.LastKey = GetKey(pc);
+    while (KeyAvailable(machine)) program.LastKey = GetKey(machine);
     switch (program.LastKey) {
       case 80: ++choice; break;  // Down, or a typed P
       case 72: --choice; break;  // Up, or a typed H
@@ -134,9 +134,9 @@ void RunMainMenu(Program& program) {
       default: break;
     }
     choice = std::clamp(choice, 1, kEntries);
-    RotatePalette(pc, program.graphics.palettes, kFirstRotatingColour, kLastRotatingColour);
-    DelayMs(pc, 15);
-    WaitRetrace(pc);
+    RotatePalette(machine, program.graphics.palettes, kFirstRotatingColour, kLastRotatingColour);
+    DelayMs(machine, 15);
+    WaitRetrace(machine);
     if (program.LastKey == 27) ShowExitScreen(program);
   }
 }

@@ -1,9 +1,9 @@
 #include "shell/start_up.h"
 
+#include "dos/services.h"
 #include "graphics/palettes.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
-#include "platform/services.h"
 #include "scores/high_scores.h"
 #include "screens/intro_screen.h"
 #include "shell/document_viewer.h"
@@ -26,94 +26,94 @@ constexpr RequiredFile kRequiredFiles[] = {
     {"zlgr2_a1.dat", "ERROR 2: Datafile ZLGR2_A1.DAT not found!"},
 };
 
-void CheckDataFiles(Pc& pc) {
+void CheckDataFiles(Machine& machine) {
   for (const RequiredFile& file : kRequiredFiles) {
-    if (!FileExists(pc, file.name)) {
-      SetTextColor(pc, 12);
-      WriteLine(pc);
-      WriteLine(pc, file.missingMessage);
+    if (!FileExists(machine, file.name)) {
+      SetTextColor(machine, 12);
+      WriteLine(machine);
+      WriteLine(machine, file.missingMessage);
       EndProgram(0);
     }
   }
 }
 
 void AskForSoundPort(Program& program) {
-  Pc& pc = program.pc;
-  WriteLine(pc);
-  WriteLine(pc);
-  SetTextColor(pc, 15);
-  WriteLine(pc, "Select base I/O address of Sound Blaster card:");
-  WriteLine(pc, "  0 - NO SOUND");
+  Machine& machine = program.machine;
+  WriteLine(machine);
+  WriteLine(machine);
+  SetTextColor(machine, 15);
+  WriteLine(machine, "Select base I/O address of Sound Blaster card:");
+  WriteLine(machine, "  0 - NO SOUND");
   for (const char* line : {"  1 - 210", "  2 - 220", "  3 - 230", "  4 - 240", "  5 - 250", "  6 - 260"}) {
-    WriteLine(pc, line);
+    WriteLine(machine, line);
   }
-  WriteText(pc, "Choose :");
+  WriteText(machine, "Choose :");
   do {
     // The answer is typed at column 13; an answer out of range is asked for again on the next row.
-    MoveTextCursor(pc, 13, TextCursorRow(pc));
+    MoveTextCursor(machine, 13, TextCursorRow(machine));
     // The choice is one byte: only the low eight bits of the number are kept (258 is 2).
-    program.settings.SoundPortChoice = static_cast<std::uint8_t>(ReadNumber(pc) & 0xFF);
+    program.settings.SoundPortChoice = static_cast<std::uint8_t>(ReadNumber(machine) & 0xFF);
   } while (program.settings.SoundPortChoice > 6);
 }
 
 void CheckSoundCard(Program& program) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   if (program.settings.SoundPortChoice == 0) return;  // no sound: nothing is asked of a card
-  if (DetectSoundBlaster(pc, program.soundBlaster, program.settings.SoundPortChoice)) return;
-  WriteLine(pc);
-  SetTextColor(pc, 12);
-  WriteLine(pc, "Error while initializing Sound card. Please check configuration..");
-  WriteLine(pc, "Gravis Ultrasound owners: Load SBOS!");
+  if (DetectSoundBlaster(machine, program.soundBlaster, program.settings.SoundPortChoice)) return;
+  WriteLine(machine);
+  SetTextColor(machine, 12);
+  WriteLine(machine, "Error while initializing Sound card. Please check configuration..");
+  WriteLine(machine, "Gravis Ultrasound owners: Load SBOS!");
   EndProgram(0);
 }
 
 }  // namespace
 
 void AllocTrail(Program& program) {
-  program.TrailX = program.pc.heap().Allocate(kTrailBufferBytes, "AllocTrail");
-  program.TrailY = program.pc.heap().Allocate(kTrailBufferBytes, "AllocTrail");
+  program.TrailX = program.machine.heap().Allocate(kTrailBufferBytes, "AllocTrail");
+  program.TrailY = program.machine.heap().Allocate(kTrailBufferBytes, "AllocTrail");
 }
 
 void FreeTrail(Program& program) {
-  program.pc.heap().Release(program.TrailX);
-  program.pc.heap().Release(program.TrailY);
+  program.machine.heap().Release(program.TrailX);
+  program.machine.heap().Release(program.TrailY);
 }
 
 void StartTipsnake(Program& program, const std::vector<std::string>& arguments) {
-  Pc& pc = program.pc;
+  Machine& machine = program.machine;
   if (!arguments.empty() && (arguments[0] == "/H" || arguments[0] == "/h")) RunDocumentViewer(program);
 
-  WriteLine(pc, "Loading Quorndelvik's Tipsnake 2.2");
-  WriteLine(pc, "This version relased 05.10.1996");
-  SetTextColor(pc, 15);
-  WriteLine(pc, "Give parameter /H to view documents!!!");
-  DelayMs(pc, 800);
+  WriteLine(machine, "Loading Quorndelvik's Tipsnake 2.2");
+  WriteLine(machine, "This version relased 05.10.1996");
+  SetTextColor(machine, 15);
+  WriteLine(machine, "Give parameter /H to view documents!!!");
+  DelayMs(machine, 800);
 
-  CheckDataFiles(pc);
+  CheckDataFiles(machine);
   AskForSoundPort(program);
   CheckSoundCard(program);
 
-  WriteLine(pc);
-  SetTextColor(pc, 7);
-  WriteLine(pc, "Loading Data:");
-  DelayMs(pc, 50);
+  WriteLine(machine);
+  SetTextColor(machine, 7);
+  WriteLine(machine, "Loading Data:");
+  DelayMs(machine, 50);
 
   AllocTrail(program);
-  if (!FileExists(pc, kHighScoreFile)) {
+  if (!FileExists(machine, kHighScoreFile)) {
     FillDefaultHighScores(program.highScores);
-    WriteHighScores(pc, program.highScores);
+    WriteHighScores(machine, program.highScores);
   }
-  SeedRandom(pc);
+  SeedRandom(machine);
   program.settings.Difficulty = GameSettings::kHard;
   program.settings.SoundEnabled = 1;
 
-  LoadSprites(pc, program.graphics.sprites);
-  LoadSoundBank(pc, program.soundBank);  // loaded whatever the port choice
-  FadeToBlack(pc, 5);  // the text screen fades out
-  SetVideoMode(pc, 0x13);
+  LoadSprites(machine, program.graphics.sprites);
+  LoadSoundBank(machine, program.soundBank);  // loaded whatever the port choice
+  FadeToBlack(machine, 5);  // the text screen fades out
+  SetVideoMode(machine, 0x13);
   // The palette the mode switch has just loaded.
-  SavePaletteB(pc, program.graphics.palettes);
-  ShowIntro(pc, program.graphics);
+  SavePaletteB(machine, program.graphics.palettes);
+  ShowIntro(machine, program.graphics);
   RunMainMenu(program);
 }
 

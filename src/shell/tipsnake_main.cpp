@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/sdl/desktop_host.h"
-#include "platform/session_recording.h"
-#include "shell/program.h"
+#include "backends/sdl/desktop_host.h"
+#include "dos/machine.h"
+#include "session/recording_host.h"
+#include "session/replay_host.h"
+#include "session/session_folders.h"
+#include "shell/run_tipsnake.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ std::optional<std::string> TakeOption(std::vector<std::string>& arguments, const
 
 int Play(const std::vector<std::string>& arguments) {
   tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
-  tipsnake::Pc pc(host, std::filesystem::current_path());
-  const int exitCode = tipsnake::RunTipsnake(pc, arguments);
+  tipsnake::Machine machine(host, std::filesystem::current_path());
+  const int exitCode = tipsnake::RunTipsnake(machine, arguments);
   host.Shutdown();
   return exitCode;
 }
@@ -63,8 +65,8 @@ int Record(const std::string& file, const std::vector<std::string>& arguments) {
   {
     tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
     session::RecordingHost recorder(host, recorded);
-    tipsnake::Pc pc(recorder, folder);
-    exitCode = tipsnake::RunTipsnake(pc, arguments);
+    tipsnake::Machine machine(recorder, folder);
+    exitCode = tipsnake::RunTipsnake(machine, arguments);
     recorder.Finish(exitCode, folder);
     host.Shutdown();
   }
@@ -97,9 +99,9 @@ int Replay(const std::string& file) {
   }
   tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
   session::ReplayHost replay(host, *recorded, scratch, true);
-  tipsnake::Pc pc(replay, scratch);
+  tipsnake::Machine machine(replay, scratch);
   try {
-    const int exitCode = tipsnake::RunTipsnake(pc, recorded->arguments);
+    const int exitCode = tipsnake::RunTipsnake(machine, recorded->arguments);
     replay.Finish(exitCode, scratch);
     host.Shutdown();
     return replay.Interrupted() ? exitCode : recorded->exitCode;

@@ -1,7 +1,7 @@
 #include "sound/sound_bank.h"
 
-#include "platform/dos_files.h"
-#include "platform/services.h"
+#include "dos/dos_files.h"
+#include "dos/services.h"
 
 namespace tipsnake {
 
@@ -11,45 +11,45 @@ constexpr const char* kWho = "LoadSoundBank";
 
 }  // namespace
 
-void LoadSoundBank(Pc& pc, SoundBank& bank) {
-  WriteText(pc, "Sound FX");
-  BinaryFileReader file(pc.files(), kSoundBankFile, kWho);
-  WriteText(pc, ".");
+void LoadSoundBank(Machine& machine, SoundBank& bank) {
+  WriteText(machine, "Sound FX");
+  BinaryFileReader file(machine.files(), kSoundBankFile, kWho);
+  WriteText(machine, ".");
   // Each block lies within one 64 KB page: the DMA controller's page register is set once per
   // transfer and its address counter does not carry into it.
   for (int slot = 1; slot <= kSoundSlots; ++slot) {
-    bank.Slot(slot) = pc.heap().AllocateWithinOnePage(kSoundSlotLayouts[static_cast<std::size_t>(slot - 1)].length, kWho);
+    bank.Slot(slot) = machine.heap().AllocateWithinOnePage(kSoundSlotLayouts[static_cast<std::size_t>(slot - 1)].length, kWho);
   }
-  WriteText(pc, ".");
+  WriteText(machine, ".");
   for (const int slot : kSoundFileOrder) {
     file.Seek(kSoundSlotLayouts[static_cast<std::size_t>(slot - 1)].offset);
-    file.BlockRead(pc.Bytes(bank.Slot(slot)));
-    WriteText(pc, ".");
+    file.BlockRead(machine.Bytes(bank.Slot(slot)));
+    WriteText(machine, ".");
   }
   file.Close();
-  WriteLine(pc, "OK");
+  WriteLine(machine, "OK");
 }
 
-void FreeSoundBank(Pc& pc, SoundBank& bank) {
-  for (int slot = 1; slot <= kSoundSlots; ++slot) pc.heap().Release(bank.Slot(slot));
+void FreeSoundBank(Machine& machine, SoundBank& bank) {
+  for (int slot = 1; slot <= kSoundSlots; ++slot) machine.heap().Release(bank.Slot(slot));
 }
 
-void PlayEffect(Pc& pc, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
+void PlayEffect(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
                 int slot) {
   if (!settings.EffectsAudible() || slot < 1 || slot > kSoundSlots) return;
   const HeapBlock& block = bank.Slot(slot);
   if (!block.Allocated()) return;
-  PlaySample(pc, driver, block.Address(), static_cast<std::uint16_t>(block.size), kSoundRate);
+  PlaySample(machine, driver, block.Address(), static_cast<std::uint16_t>(block.size), kSoundRate);
 }
 
-void PlayItemSound(Pc& pc, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
+void PlayItemSound(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
                    int kind) {
   if (!settings.EffectsAudible()) return;  // and then no random number is drawn
   int slot = 0;
   if (kind >= 1 && kind <= 5) {
     // 0 plays slot 4; 1, 2 and 3 slot 5; 4 slot 6.
     constexpr int kSlotOfDraw[5] = {4, 5, 5, 5, 6};
-    slot = kSlotOfDraw[RandomBelow(pc, 5)];
+    slot = kSlotOfDraw[RandomBelow(machine, 5)];
   } else if (kind == 6) {
     slot = 1;
   } else if (kind == 7) {
@@ -57,7 +57,7 @@ void PlayItemSound(Pc& pc, const SoundBlasterDriver& driver, const SoundBank& ba
   } else {
     return;
   }
-  PlayEffect(pc, driver, bank, settings, slot);
+  PlayEffect(machine, driver, bank, settings, slot);
 }
 
 }  // namespace tipsnake

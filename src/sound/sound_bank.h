@@ -2,9 +2,9 @@
 #include <array>
 #include <cstdint>
 
+#include "dos/heap.h"
+#include "dos/machine.h"
 #include "game/game_settings.h"
-#include "platform/memory.h"
-#include "platform/pc.h"
 #include "sound/sound_blaster.h"
 
 namespace tipsnake {
@@ -34,16 +34,16 @@ struct SoundBank {
 // Writes "Sound FX", a full stop after opening the file, one after taking the six blocks and one
 // after reading each, then "OK". A missing file is run-time error 2, a short one 100, a full heap
 // 203, each after the progress already written.
-void LoadSoundBank(Pc& pc, SoundBank& bank);
+void LoadSoundBank(Machine& machine, SoundBank& bank);
 // Gives the six blocks back, in slot order.
-void FreeSoundBank(Pc& pc, SoundBank& bank);
+void FreeSoundBank(Machine& machine, SoundBank& bank);
 
 // Plays a slot (1..6) at 12500 Hz when a card was chosen and sound is on; returns at once.
-void PlayEffect(Pc& pc, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
+void PlayEffect(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
                 int slot);
 // The effect of an eaten item (kind 1..7). Kinds 1 to 5 draw a random number for slot 4, 5 or 6
 // (1 : 3 : 1), but only when the effect can be heard.
-void PlayItemSound(Pc& pc, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
+void PlayItemSound(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
                    int kind);
 
 }  // namespace tipsnake

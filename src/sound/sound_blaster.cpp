@@ -1,8 +1,8 @@
 #include "sound/sound_blaster.h"
 
-#include "platform/dma_controller.h"
-#include "platform/sound_blaster_protocol.h"
-#include "platform/services.h"
+#include "dos/services.h"
+#include "pc/dma_controller.h"
+#include "pc/sound_blaster_protocol.h"
 
 namespace tipsnake {
 
@@ -23,7 +23,7 @@ std::uint8_t HighByte(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8
 
 }  // namespace
 
-bool DetectSoundBlaster(Pc& pc, SoundBlasterDriver& driver, std::uint8_t choice) {
+bool DetectSoundBlaster(Machine& machine, SoundBlasterDriver& driver, std::uint8_t choice) {
   const auto base = static_cast<std::uint16_t>(0x200 + 16 * choice);
   driver.ResetPort = static_cast<std::uint16_t>(base + dsp::kResetOffset);
   driver.ReadDataPort = static_cast<std::uint16_t>(base + dsp::kReadDataOffset);
@@ -31,11 +31,11 @@ bool DetectSoundBlaster(Pc& pc, SoundBlasterDriver& driver, std::uint8_t choice)
   driver.WriteStatusPort = static_cast<std::uint16_t>(base + dsp::kWriteOffset);
   driver.ReadStatusPort = static_cast<std::uint16_t>(base + dsp::kReadStatusOffset);
 
-  PortBus& ports = pc.ports();
+  PortBus& ports = machine.ports();
   ports.Out(driver.ResetPort, 1);
-  DelayMs(pc, 10);
+  DelayMs(machine, 10);
   ports.Out(driver.ResetPort, 0);
-  DelayMs(pc, 10);
+  DelayMs(machine, 10);
   // One read of each port decides: no retry.
   if ((ports.In(driver.ReadStatusPort) & 0x80) == 0) return false;
   if (ports.In(driver.ReadDataPort) != dsp::kResetAnswer) return false;
@@ -43,28 +43,28 @@ bool DetectSoundBlaster(Pc& pc, SoundBlasterDriver& driver, std::uint8_t choice)
   return true;
 }
 
-void WriteDsp(Pc& pc, const SoundBlasterDriver& driver, std::uint8_t value) {
+void WriteDsp(Machine& machine, const SoundBlasterDriver& driver, std::uint8_t value) {
   if (!driver.Detected) return;
-  PortBus& ports = pc.ports();
+  PortBus& ports = machine.ports();
   for (int polls = 0; polls < kMostBusyPolls && (ports.In(driver.WriteStatusPort) & 0x80) != 0; ++polls) {
   }
   ports.Out(driver.WritePort, value);
 }
 
-void SpeakerOn(Pc& pc, const SoundBlasterDriver& driver) { WriteDsp(pc, driver, dsp::kSpeakerOn); }
+void SpeakerOn(Machine& machine, const SoundBlasterDriver& driver) { WriteDsp(machine, driver, dsp::kSpeakerOn); }
 
-void SpeakerOff(Pc& pc, const SoundBlasterDriver& driver) { WriteDsp(pc, driver, dsp::kSpeakerOff); }
+void SpeakerOff(Machine& machine, const SoundBlasterDriver& driver) { WriteDsp(machine, driver, dsp::kSpeakerOff); }
 
-void PlaySample(Pc& pc, const SoundBlasterDriver& driver, SegmentOffset address, std::uint16_t length,
+void PlaySample(Machine& machine, const SoundBlasterDriver& driver, SegmentOffset address, std::uint16_t length,
                 std::uint16_t rate) {
   if (!driver.Detected || rate == 0) return;  // no time constant exists for a rate of 0
-  SpeakerOn(pc, driver);
+  SpeakerOn(machine, driver);
   // The DMA controller and the DSP are both given one less than the number of bytes.
   const auto count = static_cast<std::uint16_t>(length - 1);
   const auto dmaAddress = static_cast<std::uint16_t>((address.segment * 16u + address.offset) & 0xFFFF);
   const auto page = static_cast<std::uint8_t>((address.segment + address.offset / 16u) / 4096u);
 
-  PortBus& ports = pc.ports();
+  PortBus& ports = machine.ports();
   ports.Out(kPortDmaSingleMask, kDmaMaskChannel1);
   ports.Out(kPortDmaClearFlipFlop, 0x00);
   ports.Out(kPortDmaMode, kDmaModeSingleReadChannel1);
@@ -77,11 +77,11 @@ void PlaySample(Pc& pc, const SoundBlasterDriver& driver, SegmentOffset address,
 
   // Only the low byte of the time constant is sent (12500 Hz gives 256 - 80 = 176).
   const auto timeConstant = static_cast<std::uint8_t>((256 - 1000000 / rate) & 0xFF);
-  WriteDsp(pc, driver, dsp::kSetTimeConstant);
-  WriteDsp(pc, driver, timeConstant);
-  WriteDsp(pc, driver, dsp::kSingleCycleDmaOutput);
-  WriteDsp(pc, driver, LowByte(count));
-  WriteDsp(pc, driver, HighByte(count));
+  WriteDsp(machine, driver, dsp::kSetTimeConstant);
+  WriteDsp(machine, driver, timeConstant);
+  WriteDsp(machine, driver, dsp::kSingleCycleDmaOutput);
+  WriteDsp(machine, driver, LowByte(count));
+  WriteDsp(machine, driver, HighByte(count));
 }
 
 }  // namespace tipsnake

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
-#include "platform/pc.h"
+#include "dos/machine.h"
+#include "pc/memory.h"
 
 namespace tipsnake {
 
@@ -19,17 +19,17 @@ struct SoundBlasterDriver {
 
 // Sets the ports for base 0x200 + 16 * choice (choice 1..6), resets the DSP and tells whether
 // it answered 0xAA. True also marks the card detected.
-bool DetectSoundBlaster(Pc& pc, SoundBlasterDriver& driver, std::uint8_t choice);
+bool DetectSoundBlaster(Machine& machine, SoundBlasterDriver& driver, std::uint8_t choice);
 
 // Without a detected card these do nothing.
 // Waits until the DSP is ready and sends it one byte.
-void WriteDsp(Pc& pc, const SoundBlasterDriver& driver, std::uint8_t value);
-void SpeakerOn(Pc& pc, const SoundBlasterDriver& driver);
-void SpeakerOff(Pc& pc, const SoundBlasterDriver& driver);
+void WriteDsp(Machine& machine, const SoundBlasterDriver& driver, std::uint8_t value);
+void SpeakerOn(Machine& machine, const SoundBlasterDriver& driver);
+void SpeakerOff(Machine& machine, const SoundBlasterDriver& driver);
 // Starts playing `length` unsigned 8-bit mono samples at `address` (which must lie within one
 // 64 KB page) by a single-cycle DMA transfer on channel 1, and returns at once. A sample still
 // playing is cut off.
-void PlaySample(Pc& pc, const SoundBlasterDriver& driver, SegmentOffset address, std::uint16_t length,
+void PlaySample(Machine& machine, const SoundBlasterDriver& driver, SegmentOffset address, std::uint16_t length,
                 std::uint16_t rate);
 
 }  // namespace tipsnake

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "backends/headless/indexed_png.h"
+#include "dos/run_time_error.h"
 #include "game/boss_key_screen.h"
 #include "game/game_loop.h"
 #include "game/playfield_fixture.h"
-#include "platform/headless/indexed_png.h"
-#include "platform/run_time_error.h"
 
 namespace tipsnake {
 namespace {
@@ -26,10 +26,10 @@ constexpr double kLeaveMs = 60000;
 struct GameMoment {
   explicit GameMoment(GameTable& table)
       : window(table.Window()),
-        dac(table.pc.vga().Dac()),
+        dac(table.machine.vga().Dac()),
         shadow(table.program.graphics.palettes.ShadowPalette),
         game(table.program.game) {
-    const auto background = table.pc.Bytes(table.program.graphics.pictures.BackgroundCopy);
+    const auto background = table.machine.Bytes(table.program.graphics.pictures.BackgroundCopy);
     backgroundCopy.assign(background.begin(), background.end());
   }
   std::vector<std::uint8_t> window;
@@ -68,8 +68,8 @@ TEST(BossKey, TheGameComesBackAsItWasAndPictureFivesPaletteStaysInSavedPaletteB)
   table.Start();
   for (int t = 1; t <= 12; ++t) ASSERT_FALSE(table.Tick());
   const GameMoment before(table);
-  const testing::HeapUse heap = testing::HeapUseOf(table.pc);
-  const std::uint32_t largestFree = table.pc.heap().LargestFreeBlock();
+  const testing::HeapUse heap = testing::HeapUseOf(table.machine);
+  const std::uint32_t largestFree = table.machine.heap().LargestFreeBlock();
 
   BossKeyScreen(table.program);
 
@@ -87,8 +87,8 @@ TEST(BossKey, TheGameComesBackAsItWasAndPictureFivesPaletteStaysInSavedPaletteB)
   EXPECT_EQ(after.shadow, before.shadow);
   EXPECT_EQ(after.backgroundCopy, before.backgroundCopy);
   ExpectSameGame(after.game, before.game);
-  EXPECT_EQ(testing::HeapUseOf(table.pc), heap) << "the save buffer is released";
-  EXPECT_EQ(table.pc.heap().LargestFreeBlock(), largestFree);
+  EXPECT_EQ(testing::HeapUseOf(table.machine), heap) << "the save buffer is released";
+  EXPECT_EQ(table.machine.heap().LargestFreeBlock(), largestFree);
 
   const PaletteStores& stores = table.program.graphics.palettes;
   for (int i = 0; i < 255; ++i) {
@@ -114,7 +114,7 @@ TEST(BossKey, TheKeyThatLeavesItNeitherSteersNorEndsNorOpensItAgain) {
     for (int t = 1; t <= 2; ++t) ASSERT_FALSE(table.Tick());
     table.Press(kEnterKey);
     EXPECT_FALSE(table.Tick()) << c.what;
-    EXPECT_GE(table.pc.Now(), MillisecondsToTicks(kLeaveMs)) << c.what << ": the boss picture waited for its key";
+    EXPECT_GE(table.machine.Now(), MillisecondsToTicks(kLeaveMs)) << c.what << ": the boss picture waited for its key";
     EXPECT_EQ(table.program.LastKey, kKeyRight) << c.what;
     EXPECT_EQ(table.program.game.Direction, kKeyRight) << c.what;
     EXPECT_EQ(table.program.game.HeadX, 103) << c.what << ": the same tick moves on";
@@ -132,12 +132,12 @@ TEST(BossKey, CanBeOpenedAgainAndAgainWithoutLosingMemory) {
       3 * kLeaveMs, {'c', 0x2E}));
   table.Start();
   ASSERT_FALSE(table.Tick());
-  const testing::HeapUse heap = testing::HeapUseOf(table.pc);
+  const testing::HeapUse heap = testing::HeapUseOf(table.machine);
   for (int i = 1; i <= 3; ++i) {
     table.Press(kEnterKey);
     ASSERT_FALSE(table.Tick());
-    EXPECT_GE(table.pc.Now(), MillisecondsToTicks(i * kLeaveMs)) << i;
-    EXPECT_EQ(testing::HeapUseOf(table.pc), heap) << i;
+    EXPECT_GE(table.machine.Now(), MillisecondsToTicks(i * kLeaveMs)) << i;
+    EXPECT_EQ(testing::HeapUseOf(table.machine), heap) << i;
   }
   EXPECT_EQ(table.program.game.HeadX, 104);
 }
@@ -160,7 +160,7 @@ TEST(BossKey, OpenedBeforeTheFirstMoveOfARunsFirstGameItLeavesTheSnakeWithoutADi
 TEST(BossKey, WithoutRoomForTheSaveBufferTheProgramStopsWithAHeapOverflow) {
   GameTable table(StartingWith(kRightArrow).Key(kLeaveMs, kUpArrow));
   table.Start();
-  table.pc.heap().Allocate(table.pc.heap().LargestFreeBlock() - 60000, "test");
+  table.machine.heap().Allocate(table.machine.heap().LargestFreeBlock() - 60000, "test");
   try {
     BossKeyScreen(table.program);
     FAIL() << "there was no room for the save buffer";

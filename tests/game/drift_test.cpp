@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "game/drunken_drift.h"
 #include "game/game_loop.h"
 #include "game/playfield_fixture.h"
-#include "platform/headless/headless_host.h"
 
 namespace tipsnake {
 namespace {
@@ -32,8 +32,8 @@ struct Drifting : ::testing::Test {
     return pushes;
   }
   HeadlessHost host;
-  Pc pc{host, "."};
-  Program program{pc};
+  Machine machine{host, "."};
+  Program program{machine};
   GameState& g = program.game;
 };
 

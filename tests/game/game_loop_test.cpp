@@ -6,10 +6,10 @@
 
 #include "game/game_loop.h"
 #include "game/items.h"
+#include "game/playfield_fixture.h"
 #include "game/trail.h"
 #include "graphics/game_palette_table.h"
 #include "graphics/vga_primitives.h"
-#include "game/playfield_fixture.h"
 
 namespace tipsnake {
 namespace {
@@ -37,7 +37,7 @@ TEST(GameStart, TheSetUpShowsThePlayfieldInTheGameColoursAndKeepsAPlainCopyOfIt)
   GameTable table(StartingWith(kSpaceKey), field);
   table.Start();
   const PictureBuffers& pictures = table.program.graphics.pictures;
-  const auto background = table.pc.Bytes(pictures.BackgroundCopy);
+  const auto background = table.machine.Bytes(pictures.BackgroundCopy);
   EXPECT_TRUE(std::equal(field.pixels.begin(), field.pixels.end(), background.begin()))
       << "the playfield without the hint lines and the readout";
   EXPECT_TRUE(pictures.WorkPicture.Allocated()) << "held for the boss key";
@@ -63,7 +63,7 @@ TEST(GameStart, TheSetUpShowsThePlayfieldInTheGameColoursAndKeepsAPlainCopyOfIt)
   expected[100] = {63, 63, 63};
   expected[94] = {63, 41, 31};
   for (const GamePaletteEntry& e : GamePaletteTable) expected[e.index] = {e.red, e.green, e.blue};
-  const DacPalette& dac = table.pc.vga().Dac();
+  const DacPalette& dac = table.machine.vga().Dac();
   EXPECT_EQ(std::vector<DacEntry>(dac.begin(), dac.end()), expected);
   for (int i = 0; i < 256; ++i) {
     EXPECT_EQ(table.program.graphics.palettes.ShadowPalette[i],
@@ -118,7 +118,7 @@ TEST(GameStart, AnArrowThatStartsTheGameAlsoSetsItsFirstDirection) {
 TEST(GameStart, KeysPressedWhileThePlayfieldFadesInAreDroppedAndTheGameWaitsForANewOne) {
   GameTable table(HeadlessScript{}.Key(100, kDownArrow).Key(kStartKeyMs, kSpaceKey));
   table.Start();
-  EXPECT_GE(table.pc.Now(), MillisecondsToTicks(kStartKeyMs));
+  EXPECT_GE(table.machine.Now(), MillisecondsToTicks(kStartKeyMs));
   EXPECT_FALSE(table.Tick());
   EXPECT_EQ(Head(table.program), At(100, 99)) << "the down arrow went with the flush";
 }
@@ -131,7 +131,7 @@ TEST(GameStart, ALaterGameKeepsTheDirectionThePreviousGameEndedIn) {
   ASSERT_EQ(table.program.LastKey, kKeyEscape);
   ASSERT_EQ(table.program.game.Direction, kKeyDown);
 
-  AllocBackgroundCopy(table.pc, table.program.graphics.pictures);
+  AllocBackgroundCopy(table.machine, table.program.graphics.pictures);
   table.Start();
   EXPECT_EQ(Head(table.program), At(100, 100));
   EXPECT_FALSE(table.Tick());
@@ -253,7 +253,7 @@ TEST(Trail, TheTailIsPutBackFromTheBackgroundCopyNotFromWhatWasDrawnLater) {
   for (int x = 100; x <= 200; ++x) hintPixels += table.Pixel(x, 167) == hint;
   ASSERT_GT(hintPixels, 5) << "the hint line crosses row 167";
   // One pixel of the path whose copy in the background differs from the screen.
-  table.pc.Bytes(table.program.graphics.pictures.BackgroundCopy)[120 + 320 * 167] = 77;
+  table.machine.Bytes(table.program.graphics.pictures.BackgroundCopy)[120 + 320 * 167] = 77;
 
   for (int t = 1; t <= 67; ++t) ASSERT_FALSE(table.Tick());
   table.Press(kRightArrow);
@@ -278,7 +278,7 @@ TEST(Trail, APixelShowsAColourThatDependsOnlyOnItsAge) {
     heads.push_back(Head(table.program));
     for (int age = 0; age < std::min<int>(29, static_cast<int>(heads.size())); ++age) {
       const TrailPoint p = heads[heads.size() - 1 - static_cast<std::size_t>(age)];
-      const DacEntry shown = table.pc.vga().Dac()[table.Pixel(p.x, p.y)];
+      const DacEntry shown = table.machine.vga().Dac()[table.Pixel(p.x, p.y)];
       const auto [it, isNew] = colourOfAge.emplace(age, shown);
       EXPECT_EQ(it->second, shown) << "age " << age << " at tick " << t;
     }
@@ -306,9 +306,9 @@ TEST(Trail, WipesTheSamePixelsInTheSameTicksAsAListMovedDownAndStopsAtItsCapacit
   const HeapBlock& y = table.program.TrailY;
   ASSERT_EQ(x.size, 60000u);
   ASSERT_EQ(y.size, 60000u);
-  const auto before = table.pc.memory().Range(x.physical - 64, 64);
+  const auto before = table.machine.memory().Range(x.physical - 64, 64);
   const std::vector<std::uint8_t> belowTrail(before.begin(), before.end());
-  const auto background = table.pc.Bytes(table.program.graphics.pictures.BackgroundCopy);
+  const auto background = table.machine.Bytes(table.program.graphics.pictures.BackgroundCopy);
   const std::vector<std::uint8_t> backgroundBefore(background.begin(), background.end());
 
   const std::map<int, std::int32_t> lengthAt = {{1, 30}, {200, 80}, {260, 2000}, {3000, 25000}, {26000, 30000}};
@@ -341,7 +341,7 @@ TEST(Trail, WipesTheSamePixelsInTheSameTicksAsAListMovedDownAndStopsAtItsCapacit
     const TrailPoint p = path[static_cast<std::size_t>(t - 1)];
     ASSERT_EQ(table.Pixel(p.x, p.y), table.Background(p.x, p.y)) << t;
   }
-  const auto after = table.pc.memory().Range(x.physical - 64, 64);
+  const auto after = table.machine.memory().Range(x.physical - 64, 64);
   EXPECT_TRUE(std::equal(after.begin(), after.end(), belowTrail.begin())) << "nothing written below TrailX";
   EXPECT_EQ(y.physical + y.size, table.program.graphics.pictures.BackgroundCopy.physical);
   EXPECT_TRUE(std::equal(background.begin(), background.end(), backgroundBefore.begin()))
@@ -425,7 +425,7 @@ TEST(Collision, AHeadThatLeavesTheScreenEndsTheGameAndTouchesNothingOutsideIt) {
     EXPECT_EQ(table.RampPixels(), 28) << "the tail was still wiped, the head not drawn";
     EXPECT_EQ(TrailPosition(table.program, 30 - 1), c.last);
     EndGame(table.program);
-    EXPECT_EQ(testing::HeapUseOf(table.pc), table.heapBeforeBackgroundCopy);
+    EXPECT_EQ(testing::HeapUseOf(table.machine), table.heapBeforeBackgroundCopy);
   }
 }
 
@@ -453,9 +453,9 @@ TEST(GameEnd, AfterEscapeTheGameOverEffectPlaysTheScreenFadesAndTheHeapIsAsBefor
                       .Key(20400, kEscapeKey));
   ASSERT_TRUE(table.EnableSound());
   // The menu's BackgroundCopy is taken last, right before the game.
-  FreeBackgroundCopy(table.pc, table.program.graphics.pictures);
-  const testing::HeapUse before = testing::HeapUseOf(table.pc);
-  AllocBackgroundCopy(table.pc, table.program.graphics.pictures);
+  FreeBackgroundCopy(table.machine, table.program.graphics.pictures);
+  const testing::HeapUse before = testing::HeapUseOf(table.machine);
+  AllocBackgroundCopy(table.machine, table.program.graphics.pictures);
   Ticks escapeReadAt = 0;
   table.host.onRetrace = [&](Ticks now) {
     if (table.program.LastKey == kKeyEscape && escapeReadAt == 0) escapeReadAt = now;
@@ -468,16 +468,16 @@ TEST(GameEnd, AfterEscapeTheGameOverEffectPlaysTheScreenFadesAndTheHeapIsAsBefor
   ASSERT_GT(escapeReadAt, MillisecondsToTicks(20400));
   const auto& played = table.host.SoundRecording().Transfers();
   ASSERT_EQ(played.size(), 1u) << "nothing was eaten";
-  const auto gameOver = table.pc.Bytes(table.program.soundBank.Slot(3));
+  const auto gameOver = table.machine.Bytes(table.program.soundBank.Slot(3));
   EXPECT_EQ(played[0].samples, std::vector<std::uint8_t>(gameOver.begin(), gameOver.end()));
   EXPECT_EQ(played[0].startedAt, escapeReadAt + MillisecondsToTicks(100));
 
-  for (const DacEntry& e : table.pc.vga().Dac()) EXPECT_EQ(e, DacEntry{});
+  for (const DacEntry& e : table.machine.vga().Dac()) EXPECT_EQ(e, DacEntry{});
   const std::vector<std::uint8_t> window = table.Window();
   EXPECT_EQ(std::count(window.begin(), window.begin() + 65532, 0), 65532) << "the screen is cleared";
   EXPECT_FALSE(table.program.graphics.pictures.WorkPicture.Allocated());
   EXPECT_FALSE(table.program.graphics.pictures.BackgroundCopy.Allocated());
-  EXPECT_EQ(testing::HeapUseOf(table.pc), before) << "the boss key's buffer included";
+  EXPECT_EQ(testing::HeapUseOf(table.machine), before) << "the boss key's buffer included";
 }
 
 TEST(GameEnd, AWholeGameOnAFieldWithoutAWallAndWithSpritesOfSpacesEndsAtTheEdge) {
@@ -487,7 +487,7 @@ TEST(GameEnd, AWholeGameOnAFieldWithoutAWallAndWithSpritesOfSpacesEndsAtTheEdge)
   std::optional<std::vector<std::uint8_t>> hidden;
   bool hiddenTouched = false;
   table.host.onRetrace = [&](Ticks) {
-    const auto window = table.pc.DisplayWindow();
+    const auto window = table.machine.DisplayWindow();
     if (!hidden) hidden.emplace(window.begin() + 64000, window.end());
     hiddenTouched = hiddenTouched || !std::equal(window.begin() + 64000, window.end(), hidden->begin());
   };
@@ -497,7 +497,7 @@ TEST(GameEnd, AWholeGameOnAFieldWithoutAWallAndWithSpritesOfSpacesEndsAtTheEdge)
   EXPECT_EQ(table.program.game.HeadY, 200);
   EXPECT_FALSE(hiddenTouched);
   EXPECT_EQ(table.program.LastKey, kKeyDown);
-  EXPECT_EQ(testing::HeapUseOf(table.pc), table.heapBeforeBackgroundCopy);
+  EXPECT_EQ(testing::HeapUseOf(table.machine), table.heapBeforeBackgroundCopy);
 }
 
 // ---- The promille decay -----------------------------------------------------------------------

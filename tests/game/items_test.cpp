@@ -3,12 +3,12 @@
 #include <map>
 #include <vector>
 
+#include "dos/random_generator.h"
 #include "game/game_loop.h"
 #include "game/items.h"
 #include "game/playfield_fixture.h"
 #include "game/trail.h"
 #include "graphics/sprite_set.h"
-#include "platform/random_generator.h"
 
 namespace tipsnake {
 namespace {
@@ -77,8 +77,8 @@ TEST(ItemPlacement, KindsComeWithTheirWeightsAndTheSteadyingOneOnlyInHardModeAbo
     ItemTable table;
     table.program.settings.Difficulty = c.difficulty;
     table.program.game.Promille = c.promille;
-    table.pc.random().Seed(20240611);
-    RandomGenerator mirror = table.pc.random();
+    table.machine.random().Seed(20240611);
+    RandomGenerator mirror = table.machine.random();
     std::map<int, int> count;
     const int placements = 6000;
     for (int i = 0; i < placements; ++i) {
@@ -93,7 +93,7 @@ TEST(ItemPlacement, KindsComeWithTheirWeightsAndTheSteadyingOneOnlyInHardModeAbo
       ASSERT_EQ(table.Pixel(g.ItemX + 1, g.ItemY + 1), KindColour(kind)) << i << ": the sprite is drawn";
       ++count[kind];
     }
-    EXPECT_EQ(table.pc.random().SeedValue(), mirror.SeedValue()) << "no other number is drawn";
+    EXPECT_EQ(table.machine.random().SeedValue(), mirror.SeedValue()) << "no other number is drawn";
     const double n = c.n;
     const std::map<int, double> share = {{1, 101 / n}, {2, 150 / n}, {3, 150 / n}, {4, 150 / n},
                                          {5, 50 / n},  {6, (c.n == 670 ? 69 : 70) / n}, {7, 49 / n}};
@@ -116,13 +116,13 @@ TEST(ItemPlacement, APlaceIsRefusedForASingleDeadlyPixelAnywhereInItsBlock) {
                         Case{0, 27, 199, false}, Case{-1, 0, 199, false}, Case{0, -1, 199, false},
                         Case{5, 5, 198, false}, Case{5, 5, 100, false}}) {
     ItemTable table;
-    table.pc.random().Seed(777);
-    RandomGenerator mirror = table.pc.random();
+    table.machine.random().Seed(777);
+    RandomGenerator mirror = table.machine.random();
     const TrailPoint first = NextCandidate(mirror);
     const TrailPoint second = NextCandidate(mirror);
     const int x = first.x + c.dx, y = first.y + c.dy;
     ASSERT_FALSE(x >= second.x && x < second.x + 25 && y >= second.y && y < second.y + 27);
-    table.pc.DisplayWindow()[static_cast<std::size_t>(x + 320 * y)] = c.colour;
+    table.machine.DisplayWindow()[static_cast<std::size_t>(x + 320 * y)] = c.colour;
     table.Place();
     const TrailPoint expected = c.refused ? second : first;
     EXPECT_EQ(table.program.game.ItemX, expected.x) << c.dx << ", " << c.dy << ", " << int{c.colour};
@@ -137,14 +137,14 @@ TEST(ItemPlacement, WithNoFreePlaceTheSearchGivesUpAfterItsAttemptsAndTheNextTic
   table.LayItem(3, 211, 60);  // between two columns of studs
   table.program.game.ItemPresent = 0;  // eaten, say, its sprite still to be seen
   const std::vector<std::uint8_t> screen = table.Window();
-  table.pc.random().Seed(99);
-  RandomGenerator mirror = table.pc.random();
+  table.machine.random().Seed(99);
+  RandomGenerator mirror = table.machine.random();
   for (int i = 0; i < kItemPlaceAttempts; ++i) NextCandidate(mirror);
 
   table.Place();
   const GameState& g = table.program.game;
   EXPECT_EQ(g.ItemPresent, 0);
-  EXPECT_EQ(table.pc.random().SeedValue(), mirror.SeedValue()) << "the places tried, and no kind";
+  EXPECT_EQ(table.machine.random().SeedValue(), mirror.SeedValue()) << "the places tried, and no kind";
   EXPECT_EQ(g.ItemKind, 3) << "no item was placed";
   EXPECT_EQ(g.ItemX, 211);
   EXPECT_EQ(g.ItemY, 60);
@@ -154,7 +154,7 @@ TEST(ItemPlacement, WithNoFreePlaceTheSearchGivesUpAfterItsAttemptsAndTheNextTic
     for (int i = 0; i < kItemPlaceAttempts; ++i) NextCandidate(mirror);
     ASSERT_FALSE(table.Tick()) << t;
     EXPECT_EQ(g.ItemPresent, 0) << t;
-    EXPECT_EQ(table.pc.random().SeedValue(), mirror.SeedValue()) << t;
+    EXPECT_EQ(table.machine.random().SeedValue(), mirror.SeedValue()) << t;
   }
   // With no item on the field there is nothing to eat: the last item's place is not wiped
   // (the snake may lie there now) and nothing is added.
@@ -203,12 +203,12 @@ TEST(Eating, GrowthWaitsOutEachHoldBackItemAndThePromilleRisesAnyway) {
 
 TEST(Eating, TheSpriteIsWipedFromTheBackgroundCopyLeavingItsSpacesAlone) {
   ItemTable table;
-  auto background = table.pc.Bytes(table.program.graphics.pictures.BackgroundCopy);
+  auto background = table.machine.Bytes(table.program.graphics.pictures.BackgroundCopy);
   for (int y = 60; y < 86; ++y) {
     for (int x = 200; x < 224; ++x) background[static_cast<std::size_t>(x + 320 * y)] = 77;
   }
   table.LayItem(5, 200, 60);  // 24 by 26, its first column spaces
-  for (int y = 60; y < 86; ++y) table.pc.DisplayWindow()[static_cast<std::size_t>(200 + 320 * y)] = 66;
+  for (int y = 60; y < 86; ++y) table.machine.DisplayWindow()[static_cast<std::size_t>(200 + 320 * y)] = 66;
   EatItem(table.program);
   for (int y = 60; y < 86; ++y) {
     EXPECT_EQ(table.Pixel(200, y), 66) << y;
@@ -229,7 +229,7 @@ TEST(Eating, KindsSixAndSevenRedrawTheReadoutWithItsValueUnchanged) {
   for (int kind : {6, 7}) {
     ItemTable table;
     table.Eat(1);
-    auto window = table.pc.DisplayWindow();
+    auto window = table.machine.DisplayWindow();
     for (int y = 186; y < 199; ++y) {
       for (int x = 120; x < 190; ++x) window[static_cast<std::size_t>(x + 320 * y)] = 50;
     }
@@ -286,7 +286,7 @@ TEST(Eating, EachKindPlaysItsEffect) {
 
 TEST(Readout, ShowsThePromilleWithOneDecimalRightAlignedInSixPlaces) {
   ItemTable table;
-  const auto background = table.pc.Bytes(table.program.graphics.pictures.BackgroundCopy);
+  const auto background = table.machine.Bytes(table.program.graphics.pictures.BackgroundCopy);
   const std::vector<std::uint8_t> field(background.begin() + 186 * 320, background.begin() + 64000);
   EXPECT_EQ(table.ReadoutRows(), testing::ExpectedReadout(field, 3, "0.0")) << "after the set-up";
 

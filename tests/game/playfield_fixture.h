@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
 #include "game/game_loop.h"
 #include "game/items.h"
 #include "game/trail.h"
 #include "graphics/large_font.h"
 #include "graphics/picture_archive.h"
 #include "graphics/sprite_set.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/start_up.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_blaster.h"
@@ -118,20 +118,20 @@ struct HeapUse {
   std::uint32_t bytes = 0, blocks = 0;
   bool operator==(const HeapUse&) const = default;
 };
-inline HeapUse HeapUseOf(Pc& pc) { return {pc.heap().BytesInUse(), pc.heap().BlocksInUse()}; }
+inline HeapUse HeapUseOf(Machine& machine) { return {machine.heap().BytesInUse(), machine.heap().BlocksInUse()}; }
 
 class GameTable {
  public:
   explicit GameTable(HeadlessScript script = StartingWith(kSpaceKey), const Playfield& field = ItemsOnTheRightField(),
                      const std::vector<std::uint8_t>& sprites = RecognisableSprites())
-      : host(std::move(script)), pc(host, folder.path()), program(pc) {
+      : host(std::move(script)), machine(host, folder.path()), program(machine) {
     folder.Write("zuvuri.gfx", GameArchive(field));
     folder.Write("zt22spr.dat", sprites);
     folder.Write(kSoundBankFile, RecognisableSoundBank());
     AllocTrail(program);
-    heapBeforeBackgroundCopy = HeapUseOf(pc);
-    AllocBackgroundCopy(pc, program.graphics.pictures);
-    LoadSprites(pc, program.graphics.sprites);
+    heapBeforeBackgroundCopy = HeapUseOf(machine);
+    AllocBackgroundCopy(machine, program.graphics.pictures);
+    LoadSprites(machine, program.graphics.sprites);
   }
 
   // The set-up, up to and including the wait for the starting key.
@@ -144,14 +144,14 @@ class GameTable {
     }
     return limit;
   }
-  void Press(Keystroke key) { pc.keyboard().Push(key); }
+  void Press(Keystroke key) { machine.keyboard().Push(key); }
 
   // A card at 0x220, chosen and detected, and the six effects loaded; false when the card did
   // not answer.
   bool EnableSound() {
-    LoadSoundBank(pc, program.soundBank);
+    LoadSoundBank(machine, program.soundBank);
     program.settings.SoundPortChoice = 2;
-    return DetectSoundBlaster(pc, program.soundBlaster, 2);
+    return DetectSoundBlaster(machine, program.soundBlaster, 2);
   }
 
   // As if an item lay on the field: no new one is placed.
@@ -163,7 +163,7 @@ class GameTable {
     program.game.ItemX = x;
     program.game.ItemY = y;
     program.game.ItemPresent = 1;
-    DrawItemSprite(pc, program.graphics.sprites, program.graphics.pictures, kind, x, y, 1);
+    DrawItemSprite(machine, program.graphics.sprites, program.graphics.pictures, kind, x, y, 1);
   }
 
   // One tick with the head, moving up, arriving at `to`: the head is put right below it first.
@@ -173,29 +173,29 @@ class GameTable {
     return Tick();
   }
 
-  std::uint8_t Pixel(int x, int y) { return pc.DisplayWindow()[static_cast<std::size_t>(x + 320 * y)]; }
+  std::uint8_t Pixel(int x, int y) { return machine.DisplayWindow()[static_cast<std::size_t>(x + 320 * y)]; }
   std::uint8_t Background(int x, int y) {
-    return pc.Bytes(program.graphics.pictures.BackgroundCopy)[static_cast<std::size_t>(x + 320 * y)];
+    return machine.Bytes(program.graphics.pictures.BackgroundCopy)[static_cast<std::size_t>(x + 320 * y)];
   }
   std::vector<std::uint8_t> Window() {
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     return {window.begin(), window.end()};
   }
   // Visible pixels in the snake's colours.
   int RampPixels() {
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     return static_cast<int>(std::count_if(window.begin(), window.begin() + 64000,
                                           [](std::uint8_t c) { return c >= 199 && c <= 219; }));
   }
   // The screen rows of the promille readout.
   std::vector<std::uint8_t> ReadoutRows() {
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     return {window.begin() + 186 * 320, window.begin() + 64000};
   }
 
   TempFolder folder;
   HeadlessHost host;
-  Pc pc;
+  Machine machine;
   Program program;
   HeapUse heapBeforeBackgroundCopy;
 };
@@ -206,7 +206,7 @@ class GameTable {
 inline std::vector<std::uint8_t> ExpectedReadout(const std::vector<std::uint8_t>& before, int leadingBlanks,
                                                  const std::string& digits) {
   HeadlessHost host;
-  Pc scratch(host, ".");
+  Machine scratch(host, ".");
   std::copy(before.begin(), before.end(), scratch.DisplayWindow().begin() + 186 * 320);
   LargeTextPen pen;
   SetLargeTextPos(pen, 143, 188);

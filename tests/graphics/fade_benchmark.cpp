@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "backends/headless/headless_host.h"
 #include "graphics/palettes.h"
-#include "platform/headless/headless_host.h"
 
 namespace tipsnake {
 namespace {
@@ -10,12 +10,12 @@ namespace {
 // reads and 256 DAC writes each through the emulated ports.
 void FadeInPasses(benchmark::State& state) {
   HeadlessHost host;
-  Pc pc(host, ".");
+  Machine machine(host, ".");
   PaletteStores stores;
   stores.SavedPaletteA.fill({63, 63, 63});
   for (auto _ : state) {
-    pc.vga().DacForInspection().fill({});
-    FadeInToA(pc, stores, 1);
+    machine.vga().DacForInspection().fill({});
+    FadeInToA(machine, stores, 1);
   }
   state.counters["per_pass"] = benchmark::Counter(static_cast<double>(state.iterations()) * 64,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

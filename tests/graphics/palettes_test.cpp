@@ -2,19 +2,19 @@
 
 #include <set>
 
+#include "backends/headless/headless_host.h"
 #include "graphics/game_palette_table.h"
 #include "graphics/palettes.h"
-#include "platform/headless/headless_host.h"
 
 namespace tipsnake {
 namespace {
 
 struct Palettes : ::testing::Test {
   HeadlessHost host;
-  Pc pc{host, "."};
+  Machine machine{host, "."};
   PaletteStores stores;
 
-  DacPalette& Dac() { return pc.vga().DacForInspection(); }
+  DacPalette& Dac() { return machine.vga().DacForInspection(); }
   void FillDac(const std::function<DacEntry(int)>& entry) {
     for (int i = 0; i < 256; ++i) Dac()[i] = entry(i);
   }
@@ -29,13 +29,13 @@ DacEntry ToDac(Rgb c) { return {c.red, c.green, c.blue}; }
 
 TEST_F(Palettes, SaveReadsTheDacAndRestoreBWritesItBack) {
   FillDac([](int i) { return DacEntry{std::uint8_t(i % 64), std::uint8_t(63 - i % 64), std::uint8_t(i / 4)}; });
-  SavePaletteA(pc, stores);
-  SavePaletteB(pc, stores);
+  SavePaletteA(machine, stores);
+  SavePaletteB(machine, stores);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(ToDac(stores.SavedPaletteA[i]), Dac()[i]);
   EXPECT_EQ(stores.SavedPaletteA, stores.SavedPaletteB);
   const DacPalette saved = Dac();
   FillDac([](int) { return DacEntry{}; });
-  RestorePaletteB(pc, stores);
+  RestorePaletteB(machine, stores);
   EXPECT_EQ(Dac(), saved);
   EXPECT_EQ(host.Retraces(), 0u) << "restoring does not wait";
 }
@@ -45,7 +45,7 @@ TEST_F(Palettes, FadeInFromBlackReachesTheStoreAfterSixtyFourPasses) {
   FillDac([](int) { return DacEntry{}; });
   std::vector<DacEntry> entry7AtRetrace;
   host.onRetrace = [&](Ticks) { entry7AtRetrace.push_back(Dac()[7]); };
-  FadeInToA(pc, stores, 0);
+  FadeInToA(machine, stores, 0);
   ASSERT_EQ(entry7AtRetrace.size(), 64u) << "d = 0 paces each pass by one retrace";
   EXPECT_EQ(entry7AtRetrace[0], (DacEntry{0, 0, 0})) << "the wait comes before the first pass";
   EXPECT_EQ(entry7AtRetrace[1], (DacEntry{1, 1, 1}));
@@ -65,7 +65,7 @@ TEST_F(Palettes, FadeInStepsEachComponentTowardTheStoreBothWays) {
   Dac()[3] = {5, 6, 7};
   std::vector<DacPalette> atRetrace;
   host.onRetrace = [&](Ticks) { atRetrace.push_back(Dac()); };
-  FadeInToB(pc, stores, 0);
+  FadeInToB(machine, stores, 0);
   ASSERT_EQ(atRetrace.size(), 64u);
   EXPECT_EQ(atRetrace[10][2], (DacEntry{30, 30, 30})) << "ten passes done";
   EXPECT_EQ(atRetrace[62][1], (DacEntry{1, 1, 1})) << "after 62 passes";
@@ -76,10 +76,10 @@ TEST_F(Palettes, FadeInStepsEachComponentTowardTheStoreBothWays) {
 }
 
 TEST_F(Palettes, FadeInTakesAllItsPassesEvenWhenTheDacAlreadyHoldsTheStore) {
-  SavePaletteA(pc, stores);
-  pc.ports().StartRecording({kPortDacWriteIndex});
-  FadeInToA(pc, stores, 3);
-  EXPECT_EQ(pc.ports().Log().size(), 64u * 256u) << "every entry is written back on every pass";
+  SavePaletteA(machine, stores);
+  machine.ports().StartRecording({kPortDacWriteIndex});
+  FadeInToA(machine, stores, 3);
+  EXPECT_EQ(machine.ports().Log().size(), 64u * 256u) << "every entry is written back on every pass";
   EXPECT_EQ(host.TicksWaited(), 64 * 3 * kTicksPerMillisecond);
   EXPECT_EQ(host.Retraces(), 0u);
   EXPECT_EQ(Dac(), DefaultPaletteOfMode13());
@@ -98,7 +98,7 @@ TEST_F(Palettes, FadeToBlackWaitsAfterEachPassAndNeverGoesBelowZero) {
       allAsExpected = allAsExpected && Dac()[i] == expected;
     }
   };
-  FadeToBlack(pc, 0);
+  FadeToBlack(machine, 0);
   EXPECT_EQ(passesSeen, 63);
   EXPECT_TRUE(allAsExpected);
   for (const DacEntry& e : Dac()) EXPECT_EQ(e, DacEntry{});
@@ -109,11 +109,11 @@ TEST_F(Palettes, FadesReadTheDacBackOnEveryPass) {
   host.onRetrace = [&](Ticks) {
     if (host.Retraces() == 10) Dac()[40] = {63, 63, 63};
   };
-  FadeToBlack(pc, 0);
+  FadeToBlack(machine, 0);
   EXPECT_EQ(Dac()[40], (DacEntry{10, 10, 10})) << "53 passes after the change at pass 10";
 
   HeadlessHost host2;
-  Pc pc2{host2, "."};
+  Machine pc2{host2, "."};
   pc2.vga().DacForInspection().fill({});
   stores.SavedPaletteA.fill({20, 20, 20});
   host2.onRetrace = [&](Ticks) {
@@ -136,7 +136,7 @@ TEST_F(Palettes, HowLongAFadeTakes) {
                         Case{false, 3, 0, 63 * 3 * kTicksPerMillisecond},
                         Case{false, 5, 0, 63 * 5 * kTicksPerMillisecond}}) {
     HeadlessHost h;
-    Pc p{h, "."};
+    Machine p{h, "."};
     c.fadeIn ? FadeInToA(p, stores, c.delay) : FadeToBlack(p, c.delay);
     EXPECT_EQ(h.Retraces(), c.retraces) << c.fadeIn << " " << c.delay;
     EXPECT_EQ(h.TicksWaited(), c.waited) << c.fadeIn << " " << c.delay;
@@ -146,10 +146,10 @@ TEST_F(Palettes, HowLongAFadeTakes) {
 TEST_F(Palettes, SetGamePaletteWritesItsTableInOrderAndNothingElse) {
   FillDac([](int i) { return DacEntry{std::uint8_t(i % 64), 1, 2}; });
   const DacPalette before = Dac();
-  pc.ports().StartRecording({kPortDacWriteIndex});
-  SetGamePalette(pc);
+  machine.ports().StartRecording({kPortDacWriteIndex});
+  SetGamePalette(machine);
   std::vector<int> written;
-  for (const PortAccess& a : pc.ports().Log()) written.push_back(a.value);
+  for (const PortAccess& a : machine.ports().Log()) written.push_back(a.value);
   std::vector<int> expected;
   for (int i = 1; i <= 34; ++i) expected.push_back(i);
   for (int i = 199; i <= 219; ++i) expected.push_back(i);
@@ -169,33 +169,33 @@ TEST_F(Palettes, SetGamePaletteWritesItsTableInOrderAndNothingElse) {
 TEST_F(Palettes, RotationMovesTheBandUpAndWrapsTheTopColourToTheBottom) {
   stores.ShadowPalette = PaletteOf([](int i) { return Rgb{std::uint8_t(i % 64), std::uint8_t(i / 64), 0}; });
   const Palette start = stores.ShadowPalette;
-  pc.ports().StartRecording({kPortDacWriteIndex});
-  RotatePalette(pc, stores, 199, 219);
+  machine.ports().StartRecording({kPortDacWriteIndex});
+  RotatePalette(machine, stores, 199, 219);
   EXPECT_EQ(stores.ShadowPalette[199], start[219]);
   for (int i = 200; i <= 219; ++i) EXPECT_EQ(stores.ShadowPalette[i], start[i - 1]) << i;
   EXPECT_EQ(stores.ShadowPalette[198], start[198]);
   EXPECT_EQ(stores.ShadowPalette[220], start[220]);
-  ASSERT_EQ(pc.ports().Log().size(), 21u);
-  EXPECT_EQ(pc.ports().Log().front().value, 199);
-  EXPECT_EQ(pc.ports().Log().back().value, 219);
+  ASSERT_EQ(machine.ports().Log().size(), 21u);
+  EXPECT_EQ(machine.ports().Log().front().value, 199);
+  EXPECT_EQ(machine.ports().Log().back().value, 219);
   for (int i = 199; i <= 219; ++i) EXPECT_EQ(Dac()[i], ToDac(stores.ShadowPalette[i]));
-  for (int n = 1; n < 21; ++n) RotatePalette(pc, stores, 199, 219);
+  for (int n = 1; n < 21; ++n) RotatePalette(machine, stores, 199, 219);
   EXPECT_EQ(stores.ShadowPalette, start) << "21 rotations of a 21-entry band are the identity";
   EXPECT_EQ(host.Retraces(), 0u);
 }
 
 TEST_F(Palettes, RotatingABandOfOneEntryWritesItUnchanged) {
   stores.ShadowPalette[5] = {9, 8, 7};
-  pc.ports().StartRecording();
-  RotatePalette(pc, stores, 5, 5);
+  machine.ports().StartRecording();
+  RotatePalette(machine, stores, 5, 5);
   using K = PortAccess::Kind;
-  EXPECT_EQ(pc.ports().Log(), (std::vector<PortAccess>{{K::kOut, 0x3C8, 5}, {K::kOut, 0x3C9, 9},
+  EXPECT_EQ(machine.ports().Log(), (std::vector<PortAccess>{{K::kOut, 0x3C8, 5}, {K::kOut, 0x3C9, 9},
                                                        {K::kOut, 0x3C9, 8}, {K::kOut, 0x3C9, 7}}));
   EXPECT_EQ(stores.ShadowPalette[5], (Rgb{9, 8, 7}));
 }
 
 TEST_F(Palettes, TheShadowPaletteIsFilledFromTheDac) {
-  CopyDacToShadowPalette(pc, stores);
+  CopyDacToShadowPalette(machine, stores);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(ToDac(stores.ShadowPalette[i]), DefaultPaletteOfMode13()[i]);
 }
 

@@ -9,13 +9,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/headless/headless_host.h"
-#include "platform/memory.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
-#include "platform/text_console.h"
+#include "backends/headless/headless_host.h"
+#include "dos/heap.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "dos/text_console.h"
+#include "program/program.h"
 #include "scores/high_scores.h"
-#include "shell/program.h"
+#include "shell/run_tipsnake.h"
 #include "support/screen_probes.h"
 
 namespace tipsnake::monkey {
@@ -194,9 +195,9 @@ class MonkeyHost : public HeadlessHost {
       if (++retraces_ % 35 == 0) NoteScreen(false);
     };
   }
-  void Attach(Pc& pc) override {
-    HeadlessHost::Attach(pc);
-    pc_ = &pc;
+  void Attach(Machine& machine) override {
+    HeadlessHost::Attach(machine);
+    machine_ = &machine;
   }
   ConsoleSink* Console() override { return &sink; }
   void VideoModeSet(std::uint8_t mode) override {
@@ -244,13 +245,13 @@ class MonkeyHost : public HeadlessHost {
     }
   }
   bool MenuShown() {
-    if (mode_ != 0x13 || names_.pictures.empty() || !MenuEntriesShown(pc_->vga().Dac())) return false;
+    if (mode_ != 0x13 || names_.pictures.empty() || !MenuEntriesShown(machine_->vga().Dac())) return false;
     const std::string& menu = names_.pictures[ScreenNames::kMenu].second;
-    return SampleMatches(pc_->DisplayWindow(), menu).AtLeast(3, 4);
+    return SampleMatches(machine_->DisplayWindow(), menu).AtLeast(3, 4);
   }
   void CheckMenu() {
     screens.insert("main menu");
-    const Heap& heap = pc_->heap();
+    const Heap& heap = machine_->heap();
     if (!menuHeap_) {
       menuHeap_ = {heap.BytesInUse(), heap.BlocksInUse()};
     } else if (menuHeap_->first != heap.BytesInUse() || menuHeap_->second != heap.BlocksInUse()) {
@@ -268,12 +269,12 @@ class MonkeyHost : public HeadlessHost {
   // so on a black screen with text in colour 15 (the others show a picture).
   void NoteScreen(bool waitingForAKey) {
     if (mode_ != 0x13 || names_.pictures.empty()) return;
-    const DacPalette& dac = pc_->vga().Dac();
+    const DacPalette& dac = machine_->vga().Dac();
     if (NameEntryShown(dac)) {
       screens.insert("name entry");
       return;
     }
-    const auto window = pc_->DisplayWindow();
+    const auto window = machine_->DisplayWindow();
     // The picture that shows best, in at least half its samples, names the screen.
     double best = 0.5;
     const std::string* name = nullptr;
@@ -301,7 +302,7 @@ class MonkeyHost : public HeadlessHost {
     if (!in) return mustExist ? std::string("zlgr22.hip is missing") : std::string();
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     HeadlessHost readerHost;
-    Pc reader(readerHost, folder);
+    Machine reader(readerHost, folder);
     HighScoreTable table;
     try {
       ReadHighScores(reader, table);
@@ -318,7 +319,7 @@ class MonkeyHost : public HeadlessHost {
  private:
   const ScreenNames& names_;
   fs::path folder_;
-  Pc* pc_ = nullptr;
+  Machine* machine_ = nullptr;
   std::uint8_t mode_ = 3;
   std::uint64_t retraces_ = 0;
   Ticks lastCall_ = ~Ticks{0};
@@ -487,9 +488,9 @@ Outcome Run(const Plan& plan, const DataFiles& data, const fs::path& folder) {
     return outcome;
   }
   MonkeyHost host(std::move(*script), NamesFor(data), folder);
-  Pc pc(host, folder);
+  Machine machine(host, folder);
   try {
-    outcome.exitCode = RunTipsnake(pc, plan.arguments);
+    outcome.exitCode = RunTipsnake(machine, plan.arguments);
   } catch (const ScriptEnded& e) {
     fail("the run did not end: at " + std::to_string(static_cast<long long>(TicksToMilliseconds(e.at))) +
          " ms it still waited for " + e.waitingFor);
@@ -499,7 +500,7 @@ Outcome Run(const Plan& plan, const DataFiles& data, const fs::path& folder) {
     fail(std::string("the program threw: ") + e.what());
   }
   outcome.virtualSeconds = TicksToMilliseconds(host.Now()) / 1000.0;
-  outcome.console = pc.console().ScreenText();
+  outcome.console = machine.console().ScreenText();
   outcome.screens = host.screens;
   outcome.menuReturns = host.menuReturns;
   if (outcome.console.find("Thanks for playing!") != std::string::npos) outcome.screens.insert("farewell");
@@ -511,8 +512,8 @@ Outcome Run(const Plan& plan, const DataFiles& data, const fs::path& folder) {
       for (int code : plan.allowedExitCodes) allowed += (allowed.empty() ? "" : " or ") + std::to_string(code);
       fail("exit code " + std::to_string(*outcome.exitCode) + ", not " + allowed);
     }
-    if (pc.heap().BlocksInUse() != 0) {
-      fail("the heap holds " + std::to_string(pc.heap().BlocksInUse()) + " blocks (" + std::to_string(pc.heap().BytesInUse()) + " bytes) at the exit");
+    if (machine.heap().BlocksInUse() != 0) {
+      fail("the heap holds " + std::to_string(machine.heap().BlocksInUse()) + " blocks (" + std::to_string(machine.heap().BytesInUse()) + " bytes) at the exit");
     }
     if (*outcome.exitCode == 0 && host.graphicsShown && !outcome.screens.contains("farewell")) {
       fail("the run ended with 0 after graphics without the farewell text");
@@ -522,8 +523,8 @@ Outcome Run(const Plan& plan, const DataFiles& data, const fs::path& folder) {
   for (const std::string& p : host.problems) fail(p);
 
   // Below the heap and above the display window nothing of the PC's memory is the game's.
-  const auto low = pc.memory().Range(0, Heap::kStart);
-  const auto high = pc.memory().Range(kDisplayWindowAddress + kDisplayWindowSize, kPhysicalMemorySize - kDisplayWindowAddress - kDisplayWindowSize);
+  const auto low = machine.memory().Range(0, Heap::kStart);
+  const auto high = machine.memory().Range(kDisplayWindowAddress + kDisplayWindowSize, kPhysicalMemorySize - kDisplayWindowAddress - kDisplayWindowSize);
   if (std::ranges::any_of(low, [](std::uint8_t b) { return b != 0; }) || std::ranges::any_of(high, [](std::uint8_t b) { return b != 0; })) {
     fail("memory outside the heap and the display window was written");
   }

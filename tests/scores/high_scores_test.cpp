@@ -5,9 +5,9 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
 #include "scores/high_scores.h"
 #include "support/data_files.h"
 #include "support/headless_run.h"
@@ -34,7 +34,7 @@ std::string FileOf(const std::vector<std::string>& numbers, const std::vector<st
 struct HighScores : ::testing::Test {
   TempFolder folder;
   HeadlessHost host;
-  Pc pc{host, folder.path()};
+  Machine machine{host, folder.path()};
   HighScoreTable table;
 
   // Runs an operation; the run-time error code it stopped with, or 0.
@@ -52,7 +52,7 @@ struct HighScores : ::testing::Test {
   void WriteWithFileSizeLimit(rlim_t bytes) {
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::_Exit(ErrorOf([&] { WriteHighScores(pc, table); }));
+    std::_Exit(ErrorOf([&] { WriteHighScores(machine, table); }));
   }
   HighScoreTable Default() {
     HighScoreTable t;
@@ -63,11 +63,11 @@ struct HighScores : ::testing::Test {
 
 TEST_F(HighScores, TheDefaultTableIsWrittenByteForByte) {
   FillDefaultHighScores(table);
-  WriteHighScores(pc, table);
+  WriteHighScores(machine, table);
   EXPECT_EQ(folder.Read("zlgr22.hip"), kDefaultFile);
   EXPECT_FALSE(folder.Exists("zlgr22.tmp"));
   HighScoreTable back;
-  ReadHighScores(pc, back);
+  ReadHighScores(machine, back);
   for (int row = 1; row <= 10; ++row) EXPECT_EQ(back[row], table[row]) << row;
 }
 
@@ -107,11 +107,11 @@ TEST_F(HighScores, TheLargestPromillesAWordCanHoldAreWrittenInFullAndReadBackThe
   table[1].promille = 1.7976931348623157e308;
   table[2].promille = 9e306;
   table[3].promille = -1e307;
-  WriteHighScores(pc, table);
+  WriteHighScores(machine, table);
   const std::string text = folder.Read("zlgr22.hip");
   EXPECT_EQ(text.find("inf"), std::string::npos);
   HighScoreTable back;
-  ReadHighScores(pc, back);
+  ReadHighScores(machine, back);
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(back[row].promille, table[row].promille) << "row " << row;
   EXPECT_EQ(HighScoreFileText(back), text);
 }
@@ -122,11 +122,11 @@ TEST_F(HighScores, NamesAreWrittenAsStoredButLineBreakingCodesBecomeSpaces) {
   table[2].name = "";
   table[3].name = std::string("a\rb\nc\x1A" "d", 7);
   table[4].name = "\xE4\x01\x7F";
-  WriteHighScores(pc, table);
+  WriteHighScores(machine, table);
   const std::string text = folder.Read("zlgr22.hip");
   EXPECT_NE(text.find("\r\n  ab  \r\n\r\na b c d\r\n\xE4\x01\x7F\r\nNimbo\r\n"), std::string::npos);
   HighScoreTable back;
-  ReadHighScores(pc, back);
+  ReadHighScores(machine, back);
   EXPECT_EQ(back[1].name, "  ab  ");
   EXPECT_EQ(back[3].name, "a b c d");
   EXPECT_EQ(back[4].name, "\xE4\x01\x7F");
@@ -174,17 +174,17 @@ TEST_F(HighScores, ReadingFollowsTheRunTimesRulesForNumbersAndLines) {
   for (const Case& c : cases) {
     folder.Write("zlgr22.hip", c.file);
     HighScoreTable t = Default();
-    ASSERT_EQ(ErrorOf([&] { ReadHighScores(pc, t); }), 0) << c.what;
+    ASSERT_EQ(ErrorOf([&] { ReadHighScores(machine, t); }), 0) << c.what;
     EXPECT_DOUBLE_EQ(t[c.row].promille, c.promille) << c.what;
     EXPECT_EQ(t[c.row].name, c.name) << c.what;
   }
 }
 
 TEST_F(HighScores, AMissingFileIsError2AndAWordThatIsNoNumber106) {
-  EXPECT_EQ(ErrorOf([&] { ReadHighScores(pc, table); }), 2);
+  EXPECT_EQ(ErrorOf([&] { ReadHighScores(machine, table); }), 2);
   for (const char* bad : {"five", "5,00", "1.", ".5", "1e", "--1", "0x10", "1.2.3", "inf"}) {
     folder.Write("zlgr22.hip", std::string("5.00\r\n") + bad + "\r\n");
-    EXPECT_EQ(ErrorOf([&] { ReadHighScores(pc, table); }), 106) << bad;
+    EXPECT_EQ(ErrorOf([&] { ReadHighScores(machine, table); }), 106) << bad;
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(HighScores, InsertionMovesTheRowsBelowDownAndDropsTheLastIntoTheSpareRow)
   for (int row = 1; row <= 9; ++row) EXPECT_EQ(table[row], before[row]) << row;
   EXPECT_EQ(table[10], (HighScoreRow{0.75, "Last"}));
   EXPECT_EQ(table[11], before[10]);
-  WriteHighScores(pc, table);
+  WriteHighScores(machine, table);
   EXPECT_EQ(folder.Read("zlgr22.hip").find("N10"), std::string::npos) << "the spare row is never written";
 }
 
@@ -230,8 +230,8 @@ TEST_F(HighScores, AKillWhileWritingLeavesTheOldFileWhole) {
   EXPECT_EQ(folder.Read("zlgr22.hip"), kDefaultFile);
   EXPECT_EQ(folder.Read("zlgr22.tmp").size(), 40u) << "the half-written new table stayed aside";
   // The next write goes through and replaces the leftover too.
-  WriteHighScores(pc, table);
-  ReadHighScores(pc, table);
+  WriteHighScores(machine, table);
+  ReadHighScores(machine, table);
   EXPECT_EQ(table[1].name, "Killed");
   EXPECT_FALSE(folder.Exists("zlgr22.tmp"));
 }
@@ -250,7 +250,7 @@ TEST_F(HighScores, AFileThatMayNotBeWrittenStaysAsItIsWithAccessDenied5) {
   // A folder in the file's place cannot be written by anyone, root included.
   std::filesystem::create_directory(folder / "zlgr22.hip");
   FillDefaultHighScores(table);
-  EXPECT_EQ(ErrorOf([&] { WriteHighScores(pc, table); }), 5);
+  EXPECT_EQ(ErrorOf([&] { WriteHighScores(machine, table); }), 5);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "zlgr22.hip"));
   EXPECT_FALSE(folder.Exists("zlgr22.tmp"));
   std::filesystem::remove(folder / "zlgr22.hip");
@@ -258,11 +258,11 @@ TEST_F(HighScores, AFileThatMayNotBeWrittenStaysAsItIsWithAccessDenied5) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes write-protected files: the read-only case cannot bite";
   folder.Write("zlgr22.hip", "old");
   std::filesystem::permissions(folder / "zlgr22.hip", std::filesystem::perms::owner_read);
-  EXPECT_EQ(ErrorOf([&] { WriteHighScores(pc, table); }), 5);
+  EXPECT_EQ(ErrorOf([&] { WriteHighScores(machine, table); }), 5);
   EXPECT_EQ(folder.Read("zlgr22.hip"), "old");
   std::filesystem::remove(folder / "zlgr22.hip");
   std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(ErrorOf([&] { WriteHighScores(pc, table); }), 5) << "a write-protected folder";
+  EXPECT_EQ(ErrorOf([&] { WriteHighScores(machine, table); }), 5) << "a write-protected folder";
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "graphics/palettes.h"
 #include "graphics/small_font.h"
 #include "graphics/vga_primitives.h"
-#include "platform/headless/headless_host.h"
 #include "scores/high_scores.h"
 #include "screens/high_score_screen.h"
 #include "support/data_files.h"
@@ -37,14 +37,14 @@ class RecordingHost : public HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
   void WaitForKeystroke() override {
-    if (pc) {
-      auto window = pc->DisplayWindow();
+    if (machine) {
+      auto window = machine->DisplayWindow();
       screens.emplace_back(window.begin(), window.begin() + 64000);
-      dacs.push_back(pc->vga().Dac());
+      dacs.push_back(machine->vga().Dac());
     }
     HeadlessHost::WaitForKeystroke();
   }
-  Pc* pc = nullptr;
+  Machine* machine = nullptr;
   std::vector<Frame> screens;
   std::vector<DacPalette> dacs;
 };
@@ -57,11 +57,11 @@ struct HighScoreScreen : ::testing::Test {
     FillDefaultHighScores(table);
   }
 
-  struct Machine {
-    explicit Machine(const TempFolder& folder, HeadlessScript script = KeyLater())
-        : host(std::move(script)), pc(host, folder.path()) {
-      host.pc = &pc;
-      pc.vga().DacForInspection().fill({});
+  struct Rig {
+    explicit Rig(const TempFolder& folder, HeadlessScript script = KeyLater())
+        : host(std::move(script)), machine(host, folder.path()) {
+      host.machine = &machine;
+      machine.vga().DacForInspection().fill({});
     }
     static HeadlessScript KeyLater() {
       HeadlessScript script;
@@ -69,8 +69,8 @@ struct HighScoreScreen : ::testing::Test {
       return script;
     }
     RecordingHost host;
-    Pc pc;
-    Program program{pc};
+    Machine machine;
+    Program program{machine};
     const Frame& Shown() const { return host.screens.at(0); }
   };
 
@@ -84,18 +84,18 @@ struct HighScoreScreen : ::testing::Test {
   };
   static Frame Expected(const std::vector<Row>& rows) {
     HeadlessHost host;
-    Pc pc(host, ".");
-    std::ranges::copy(TablePicture().pixels, pc.DisplayWindow().begin());
+    Machine machine(host, ".");
+    std::ranges::copy(TablePicture().pixels, machine.DisplayWindow().begin());
     SmallTextPen pen;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const auto y = static_cast<std::int16_t>(50 + 10 * i);
       SetSmallTextColor(pen, rows[i].colour);
       SetSmallTextPos(pen, 130, y);
-      DrawSmallText(pc, pen, rows[i].name);
+      DrawSmallText(machine, pen, rows[i].name);
       SetSmallTextPos(pen, 170, y);
-      DrawSmallText(pc, pen, rows[i].promille);
+      DrawSmallText(machine, pen, rows[i].promille);
     }
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     return {window.begin(), window.begin() + 64000};
   }
   static std::vector<Row> DefaultRows(std::uint8_t colour = kRow) {
@@ -114,7 +114,7 @@ struct HighScoreScreen : ::testing::Test {
 
 TEST_F(HighScoreScreen, ShowsPictureThreeInItsPaletteWithTheScreensFourColours) {
   WriteTable();
-  Machine m(folder);
+  Rig m(folder);
   ShowHighScoreScreen(m.program);
 
   const testing::TestPicture three = TablePicture();
@@ -133,14 +133,14 @@ TEST_F(HighScoreScreen, ShowsPictureThreeInItsPaletteWithTheScreensFourColours) 
     EXPECT_EQ(m.host.dacs[0][i], (DacEntry{a[i].red, a[i].green, a[i].blue})) << "faded in before the wait: " << i;
   }
   EXPECT_EQ(m.program.highScores[1], table[1]) << "the table is read from the file";
-  for (const DacEntry& e : m.pc.vga().Dac()) EXPECT_EQ(e, DacEntry{});
-  auto window = m.pc.DisplayWindow();
+  for (const DacEntry& e : m.machine.vga().Dac()) EXPECT_EQ(e, DacEntry{});
+  auto window = m.machine.DisplayWindow();
   EXPECT_EQ(std::count(window.begin(), window.begin() + 64000, 0), 64000) << "left black and cleared";
 }
 
 TEST_F(HighScoreScreen, WithoutARankEveryRowIsInColour254) {
   WriteTable();
-  Machine m(folder);
+  Rig m(folder);
   m.program.LastRank = 0;
   ShowHighScoreScreen(m.program);
   EXPECT_EQ(m.Shown(), Expected(DefaultRows()));
@@ -151,7 +151,7 @@ TEST_F(HighScoreScreen, WithoutARankEveryRowIsInColour254) {
 TEST_F(HighScoreScreen, TheRowOfTheLastRankIsHighlighted) {
   InsertHighScore(table, 1, 7.25, "WINNER");
   WriteTable();
-  Machine m(folder);
+  Rig m(folder);
   m.program.LastRank = 1;
   ShowHighScoreScreen(m.program);
 
@@ -167,7 +167,7 @@ TEST_F(HighScoreScreen, TheRowOfTheLastRankIsHighlighted) {
     }
   }
 
-  Machine other(folder);
+  Rig other(folder);
   other.program.LastRank = 10;
   ShowHighScoreScreen(other.program);
   rows[0].colour = kRow;
@@ -180,7 +180,7 @@ TEST_F(HighScoreScreen, PromillesHaveTwoDecimalsInSixCharactersOrMore) {
   table[3] = {1000.0, "Big"};
   table[4] = {123.456, "Odd"};
   WriteTable();
-  Machine m(folder);
+  Rig m(folder);
   ShowHighScoreScreen(m.program);
 
   std::vector<Row> rows = DefaultRows();
@@ -201,7 +201,7 @@ TEST_F(HighScoreScreen, PromillesHaveTwoDecimalsInSixCharactersOrMore) {
 TEST_F(HighScoreScreen, ANameOfEightSpacesShowsAsAnEmptyRow) {
   table[5].name = "        ";
   WriteTable();
-  Machine m(folder);
+  Rig m(folder);
   ShowHighScoreScreen(m.program);
 
   std::vector<Row> rows = DefaultRows();
@@ -214,29 +214,29 @@ TEST_F(HighScoreScreen, ANameOfEightSpacesShowsAsAnEmptyRow) {
 
 TEST_F(HighScoreScreen, AKeyAlreadyWaitingEndsTheScreenAtOnce) {
   WriteTable();
-  Machine m(folder, HeadlessScript{});  // no key in the script: a wait for one would end the run
-  m.pc.keyboard().Push({13, 0x1C});
-  m.pc.keyboard().Push({' ', 0x39});
+  Rig m(folder, HeadlessScript{});  // no key in the script: a wait for one would end the run
+  m.machine.keyboard().Push({13, 0x1C});
+  m.machine.keyboard().Push({' ', 0x39});
   ShowHighScoreScreen(m.program);
   EXPECT_TRUE(m.host.screens.empty()) << "no wait";
-  EXPECT_EQ(m.pc.keyboard().Count(), 1) << "one key taken, none flushed";
+  EXPECT_EQ(m.machine.keyboard().Count(), 1) << "one key taken, none flushed";
 }
 
 TEST_F(HighScoreScreen, TheHeapHoldsTheSameOverManyCalls) {
   WriteTable();
   HeadlessScript script;
   for (int i = 0; i < 20; ++i) script.Key(1000.0 * (i + 1), {' ', 0x39});
-  Machine m(folder, script);
-  HeapBlock menu = m.pc.heap().Allocate(64001, "menu");
-  const std::uint32_t bytes = m.pc.heap().BytesInUse(), blocks = m.pc.heap().BlocksInUse();
+  Rig m(folder, script);
+  HeapBlock menu = m.machine.heap().Allocate(64001, "menu");
+  const std::uint32_t bytes = m.machine.heap().BytesInUse(), blocks = m.machine.heap().BlocksInUse();
   for (int i = 0; i < 20; ++i) {
     m.program.LastRank = i % 11;
     ShowHighScoreScreen(m.program);
-    EXPECT_EQ(m.pc.heap().BytesInUse(), bytes) << i;
-    EXPECT_EQ(m.pc.heap().BlocksInUse(), blocks) << i;
+    EXPECT_EQ(m.machine.heap().BytesInUse(), bytes) << i;
+    EXPECT_EQ(m.machine.heap().BlocksInUse(), blocks) << i;
     EXPECT_FALSE(m.program.graphics.pictures.WorkPicture.Allocated()) << i;
   }
-  m.pc.heap().Release(menu);
+  m.machine.heap().Release(menu);
 }
 
 }  // namespace

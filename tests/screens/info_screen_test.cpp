@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/indexed_png.h"
+#include "backends/headless/headless_host.h"
+#include "backends/headless/indexed_png.h"
 #include "screens/info_screen.h"
 #include "support/data_files.h"
 #include "support/temp_folder.h"
@@ -24,9 +24,9 @@ TEST_F(Info, ShowsPictureSevenAndLeavesItsPaletteInSavedPaletteB) {
   script.Key(5001, {13, 0x1C});
   HeadlessHost host(script);
   host.outputFolder = folder.path();
-  Pc pc(host, folder.path());
+  Machine machine(host, folder.path());
   graphics.palettes.SavedPaletteB.fill({1, 2, 3});
-  ShowInfoScreen(pc, graphics);
+  ShowInfoScreen(machine, graphics);
 
   const testing::TestPicture seven = PatternPicture(7);
   for (int i = 0; i < 255; ++i) {
@@ -41,38 +41,38 @@ TEST_F(Info, ShowsPictureSevenAndLeavesItsPaletteInSavedPaletteB) {
   EXPECT_EQ(shown->palette[4], (std::array<std::uint8_t, 3>{DacToEightBit(seven.palette[12]),
                                                             DacToEightBit(seven.palette[13]),
                                                             DacToEightBit(seven.palette[14])}));
-  for (const DacEntry& e : pc.vga().Dac()) EXPECT_EQ(e, DacEntry{});
-  auto window = pc.DisplayWindow();
+  for (const DacEntry& e : machine.vga().Dac()) EXPECT_EQ(e, DacEntry{});
+  auto window = machine.DisplayWindow();
   EXPECT_EQ(std::count(window.begin(), window.begin() + 64000, 0), 64000) << "left black and cleared";
 
-  RestorePaletteB(pc, graphics.palettes);
-  EXPECT_EQ(pc.vga().Dac()[4], (DacEntry{seven.palette[12], seven.palette[13], seven.palette[14]}))
+  RestorePaletteB(machine, graphics.palettes);
+  EXPECT_EQ(machine.vga().Dac()[4], (DacEntry{seven.palette[12], seven.palette[13], seven.palette[14]}))
       << "restoring B afterwards gives the info picture's colours";
 }
 
 TEST_F(Info, AKeyAlreadyWaitingEndsItAndTheRestAreFlushedAfterwards) {
   HeadlessHost host;  // no key in the script: a wait for one would end the run
-  Pc pc(host, folder.path());
-  for (char c : {'a', 'b', 'c'}) pc.keyboard().Push({std::uint8_t(c), 0});
-  ShowInfoScreen(pc, graphics);
-  EXPECT_TRUE(pc.keyboard().Empty());
+  Machine machine(host, folder.path());
+  for (char c : {'a', 'b', 'c'}) machine.keyboard().Push({std::uint8_t(c), 0});
+  ShowInfoScreen(machine, graphics);
+  EXPECT_TRUE(machine.keyboard().Empty());
 
-  host.onRetrace = [&](Ticks) { pc.keyboard().Push({' ', 0x39}); };  // during the blanking
-  ShowInfoScreen(pc, graphics);
-  EXPECT_TRUE(pc.keyboard().Empty());
+  host.onRetrace = [&](Ticks) { machine.keyboard().Push({' ', 0x39}); };  // during the blanking
+  ShowInfoScreen(machine, graphics);
+  EXPECT_TRUE(machine.keyboard().Empty());
 }
 
 TEST_F(Info, NoMemoryIsLostOverManyCalls) {
   HeadlessHost host;
-  Pc pc(host, folder.path());
-  HeapBlock menuBackground = pc.heap().Allocate(64001, "menu");
-  const std::uint32_t before = pc.heap().BytesInUse();
+  Machine machine(host, folder.path());
+  HeapBlock menuBackground = machine.heap().Allocate(64001, "menu");
+  const std::uint32_t before = machine.heap().BytesInUse();
   for (int i = 0; i < 20; ++i) {
-    pc.keyboard().Push({13, 0x1C});
-    ShowInfoScreen(pc, graphics);
-    EXPECT_EQ(pc.heap().BytesInUse(), before) << i;
+    machine.keyboard().Push({13, 0x1C});
+    ShowInfoScreen(machine, graphics);
+    EXPECT_EQ(machine.heap().BytesInUse(), before) << i;
   }
-  pc.heap().Release(menuBackground);
+  machine.heap().Release(menuBackground);
 }
 
 }  // namespace

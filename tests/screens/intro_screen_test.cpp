@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/indexed_png.h"
-#include "platform/run_time_error.h"
+#include "backends/headless/headless_host.h"
+#include "backends/headless/indexed_png.h"
+#include "dos/run_time_error.h"
 #include "screens/intro_screen.h"
 #include "support/data_files.h"
 #include "support/temp_folder.h"
@@ -46,7 +46,7 @@ TEST_F(Intro, TheLogoRisesThroughItsTwoGreyRampsThenTheTitleFadesIn) {
   WriteFiles(ThirdsLogo());
   HeadlessHost host(SnapshotThenKey(20000, "title.png"));
   host.outputFolder = folder.path();
-  Pc pc(host, folder.path());
+  Machine machine(host, folder.path());
   struct Seen {
     DacEntry e253, e254, e255;
     bool othersBlack, logoOnScreen;
@@ -54,13 +54,13 @@ TEST_F(Intro, TheLogoRisesThroughItsTwoGreyRampsThenTheTitleFadesIn) {
   std::vector<Seen> seen;
   const std::vector<std::uint8_t> logo = ThirdsLogo();
   host.onRetrace = [&](Ticks) {
-    const DacPalette& dac = pc.vga().Dac();
+    const DacPalette& dac = machine.vga().Dac();
     bool othersBlack = true;
     for (int i = 0; i < 253; ++i) othersBlack = othersBlack && dac[i] == DacEntry{};
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     seen.push_back({dac[253], dac[254], dac[255], othersBlack, std::equal(window.begin(), window.begin() + 64000, logo.begin())});
   };
-  ShowIntro(pc, graphics);
+  ShowIntro(machine, graphics);
 
   ASSERT_EQ(seen.size(), kTitleBlankRetrace) << "no other retrace waits";
   const auto grey = [](int v) { return DacEntry{std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)}; };
@@ -90,27 +90,27 @@ TEST_F(Intro, TheLogoRisesThroughItsTwoGreyRampsThenTheTitleFadesIn) {
   EXPECT_EQ(graphics.palettes.SavedPaletteA[255], Rgb{});
   EXPECT_EQ(graphics.palettes.SavedPaletteA[1], (Rgb{one.palette[3], one.palette[4], one.palette[5]}));
 
-  for (const DacEntry& e : pc.vga().Dac()) EXPECT_EQ(e, DacEntry{});
-  auto window = pc.DisplayWindow();
+  for (const DacEntry& e : machine.vga().Dac()) EXPECT_EQ(e, DacEntry{});
+  auto window = machine.DisplayWindow();
   EXPECT_EQ(std::count(window.begin(), window.begin() + 64000, 0), 64000) << "left black and cleared";
-  EXPECT_EQ(pc.heap().BytesInUse(), 0u);
+  EXPECT_EQ(machine.heap().BytesInUse(), 0u);
 }
 
 TEST_F(Intro, OnlyAKeyPressedAfterTheTitleHasFadedInEndsIt) {
   WriteFiles(ThirdsLogo());
   for (std::uint64_t pressedAt : {std::uint64_t{10}, kSecondRampRetrace + 5, kTitleBlankRetrace}) {
     HeadlessHost host;
-    Pc pc(host, folder.path());
+    Machine machine(host, folder.path());
     host.onRetrace = [&](Ticks) {
-      if (host.Retraces() == pressedAt) pc.keyboard().Push({' ', 0x39});
+      if (host.Retraces() == pressedAt) machine.keyboard().Push({' ', 0x39});
     };
     try {
-      ShowIntro(pc, graphics);
+      ShowIntro(machine, graphics);
       ADD_FAILURE() << "a key pressed at retrace " << pressedAt << " ended the intro";
     } catch (const ScriptEnded& e) {
       EXPECT_EQ(e.waitingFor, "a key") << pressedAt;
     }
-    EXPECT_TRUE(pc.keyboard().Empty());
+    EXPECT_TRUE(machine.keyboard().Empty());
   }
 }
 
@@ -125,9 +125,9 @@ TEST_F(Intro, ALogoShorterThan64000BytesOrMissingStopsTheProgram) {
     f.Write("zuvuri.gfx", PatternArchive());
     if (c.present) f.Write("zlgr2_a1.dat", std::vector<std::uint8_t>(c.size, 253));
     HeadlessHost host;
-    Pc pc(host, f.path());
+    Machine machine(host, f.path());
     try {
-      ShowIntro(pc, graphics);
+      ShowIntro(machine, graphics);
       ADD_FAILURE() << c.size;
     } catch (const RunTimeError& e) {
       EXPECT_EQ(e.code, c.error);

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "graphics/large_font.h"
-#include "platform/headless/headless_host.h"
 #include "screens/options_screen.h"
 
 namespace tipsnake {
@@ -28,12 +28,12 @@ struct Layout {
 
 Pixels Expected(const Layout& layout) {
   HeadlessHost host;
-  Pc pc(host, ".");
+  Machine machine(host, ".");
   LargeTextPen pen;
   auto draw = [&](std::int16_t x, std::int16_t y, std::uint8_t colour, std::string_view text) {
     SetLargeTextPos(pen, x, y);
     SetLargeTextColor(pen, colour);
-    DrawLargeText(pc, pen, text);
+    DrawLargeText(machine, pen, text);
   };
   const bool hard = layout.difficulty == GameSettings::kHard;
   draw(5, 5, 15, "Tipsnake Options:");
@@ -45,17 +45,17 @@ Pixels Expected(const Layout& layout) {
   draw(10, 150, 25, hard ? "Many cool features" : "More simple. No hiscore will be written.");
   constexpr std::int16_t kLineY[] = {0, 20, 40, 180};
   if (layout.cursorLine != 0) draw(5, kLineY[layout.cursorLine], 15, "-");
-  auto window = pc.DisplayWindow();
+  auto window = machine.DisplayWindow();
   return Pixels(window.begin(), window.begin() + 64000);
 }
 
 struct Options : ::testing::Test {
   HeadlessHost host;  // keys come from the keyboard buffer only; waiting for one more ends the run
-  Pc pc{host, "."};
-  Program program{pc};
+  Machine machine{host, "."};
+  Program program{machine};
 
   void Press(std::initializer_list<Keystroke> keys) {
-    for (const Keystroke& k : keys) pc.keyboard().Push(k);
+    for (const Keystroke& k : keys) machine.keyboard().Push(k);
   }
   // Runs the screen on the keys; false when it was still waiting for a key when they ran out.
   bool Run(std::initializer_list<Keystroke> keys) {
@@ -68,7 +68,7 @@ struct Options : ::testing::Test {
     }
   }
   Pixels Screen() {
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     return Pixels(window.begin(), window.begin() + 64000);
   }
 };
@@ -80,7 +80,7 @@ TEST_F(Options, OpensWithTheTextOfTheSettingsAndTheCursorOnTheDifficulty) {
   for (const Case c : {Case{GameSettings::kHard, 1}, Case{GameSettings::kEasy, 0}}) {
     program.settings.Difficulty = c.difficulty;
     program.settings.SoundEnabled = c.sound;
-    std::ranges::fill(pc.DisplayWindow(), std::uint8_t{77});  // whatever the menu left
+    std::ranges::fill(machine.DisplayWindow(), std::uint8_t{77});  // whatever the menu left
     EXPECT_FALSE(Run({}));
     EXPECT_EQ(Screen(), Expected({c.difficulty, c.sound, 100, 1})) << int{c.difficulty};
   }
@@ -165,7 +165,7 @@ TEST_F(Options, TheSoundValueMovesLeftOnItsFirstToggleOnly) {
 }
 
 TEST_F(Options, WithACardTheSoundToggleSwitchesTheSpeaker) {
-  ASSERT_TRUE(DetectSoundBlaster(pc, program.soundBlaster, 2));
+  ASSERT_TRUE(DetectSoundBlaster(machine, program.soundBlaster, 2));
   program.settings.SoundEnabled = 0;
   ASSERT_FALSE(host.SoundRecording().SpeakerIsOn());
   ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
@@ -177,13 +177,13 @@ TEST_F(Options, WithACardTheSoundToggleSwitchesTheSpeaker) {
 }
 
 TEST_F(Options, WithoutACardTheSoundToggleChangesOnlyTheFlagAndTheText) {
-  pc.ports().StartRecording();
+  machine.ports().StartRecording();
   ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
   EXPECT_EQ(program.settings.SoundEnabled, 0);
   EXPECT_EQ(Screen(), Expected({GameSettings::kHard, 0, 90, 0}));
   ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
   EXPECT_EQ(program.settings.SoundEnabled, 1);
-  for (const PortAccess& access : pc.ports().Log()) EXPECT_GE(access.port, 0x3C0) << "only the VGA is spoken to";
+  for (const PortAccess& access : machine.ports().Log()) EXPECT_GE(access.port, 0x3C0) << "only the VGA is spoken to";
   EXPECT_FALSE(host.SoundRecording().SpeakerIsOn());
   EXPECT_TRUE(host.SoundRecording().Transfers().empty());
 }
@@ -194,10 +194,10 @@ TEST_F(Options, TheTextTakesItsColoursFromSavedPaletteB) {
   for (int i = 0; i < 256; ++i) b[i] = {std::uint8_t(i % 64), std::uint8_t((i * 3) % 64), std::uint8_t((i * 7) % 64)};
   b[15] = {10, 20, 30};
   b[25] = {40, 50, 60};
-  for (int i = 0; i < 256; ++i) SetPaletteEntry(pc, std::uint8_t(i), 63, 63, 63);
+  for (int i = 0; i < 256; ++i) SetPaletteEntry(machine, std::uint8_t(i), 63, 63, 63);
   EXPECT_FALSE(Run({kEnter}));
   for (int i = 0; i < 256; ++i) {
-    EXPECT_EQ(pc.vga().Dac()[i], (DacEntry{b[i].red, b[i].green, b[i].blue})) << i;
+    EXPECT_EQ(machine.vga().Dac()[i], (DacEntry{b[i].red, b[i].green, b[i].blue})) << i;
   }
   EXPECT_EQ(Screen(), Expected({GameSettings::kEasy, 1, 100, 1})) << "drawn in entries 15 and 25";
 }
@@ -214,14 +214,14 @@ TEST_F(Options, LeavingWithEscapeOrMainMenuChangesNothing) {
     EXPECT_EQ(program.settings.Difficulty, GameSettings::kHard);
     EXPECT_EQ(program.settings.SoundEnabled, 1);
     EXPECT_EQ(Screen(), Expected({GameSettings::kHard, 1, 100, 0})) << "the text stays, the cursor is gone";
-    EXPECT_TRUE(pc.keyboard().Empty());
+    EXPECT_TRUE(machine.keyboard().Empty());
   }
 }
 
 TEST_F(Options, TheKeysAfterLeavingAreLeftForTheMenu) {
   ASSERT_TRUE(Run({kEscape, kEnter, kDown}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kHard);
-  EXPECT_FALSE(pc.keyboard().Empty());
+  EXPECT_FALSE(machine.keyboard().Empty());
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "graphics/large_font.h"
 #include "graphics/palettes.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"
-#include "platform/headless/headless_host.h"
 #include "scores/high_scores.h"
 #include "screens/result_screen.h"
 #include "support/data_files.h"
@@ -55,17 +55,17 @@ class RecordingHost : public HeadlessHost {
     DacPalette dac;
   };
   void WaitUntil(Ticks deadline) override {
-    if (pc) waits.push_back({Now(), deadline, pc->vga().Dac()});
+    if (machine) waits.push_back({Now(), deadline, machine->vga().Dac()});
     HeadlessHost::WaitUntil(deadline);
   }
   void WaitForKeystroke() override {
-    if (pc) {
-      auto window = pc->DisplayWindow();
+    if (machine) {
+      auto window = machine->DisplayWindow();
       keyWaits.emplace_back(window.begin(), window.begin() + 64000);
     }
     HeadlessHost::WaitForKeystroke();
   }
-  Pc* pc = nullptr;
+  Machine* machine = nullptr;
   std::vector<Wait> waits;
   std::vector<Frame> keyWaits;
 };
@@ -81,31 +81,31 @@ struct Result : ::testing::Test {
   }
 
   // A program as the menu leaves it after a game: sprites loaded, the palette faded to black.
-  struct Machine {
+  struct Rig {
     // A run that keeps going past 1000 s of virtual time ends with ScriptEnded, so an entry that
     // never ends fails instead of hanging.
-    Machine(const TempFolder& folder, HeadlessScript script = {})
-        : host(std::move(script.End(1'000'000))), pc(host, folder.path()) {
-      host.pc = &pc;
-      LoadSprites(pc, program.graphics.sprites);
-      pc.vga().DacForInspection().fill({});
+    Rig(const TempFolder& folder, HeadlessScript script = {})
+        : host(std::move(script.End(1'000'000))), machine(host, folder.path()) {
+      host.machine = &machine;
+      LoadSprites(machine, program.graphics.sprites);
+      machine.vga().DacForInspection().fill({});
       program.LastKey = 72;  // the game's last key: an arrow
     }
     RecordingHost host;
-    Pc pc;
-    Program program{pc};
+    Machine machine;
+    Program program{machine};
     // Keys pushed at the retraces of the name entry's frames, frame 1 first (retrace 1 is the
     // blanking before the picture is shown).
     void KeysAtFrames(std::vector<std::vector<Keystroke>> keys) {
       host.onRetrace = [this, keys = std::move(keys)](Ticks) {
         const std::uint64_t frame = host.Retraces() - 1;
         if (frame >= 1 && frame <= keys.size()) {
-          for (const Keystroke& k : keys[frame - 1]) pc.keyboard().Push(k);
+          for (const Keystroke& k : keys[frame - 1]) machine.keyboard().Push(k);
         }
       };
     }
     Frame Screen() {
-      auto window = pc.DisplayWindow();
+      auto window = machine.DisplayWindow();
       return {window.begin(), window.begin() + 64000};
     }
     std::uint64_t Frames() const { return host.Retraces() - 1; }
@@ -120,19 +120,19 @@ struct Result : ::testing::Test {
   };
   static Frame Expected(const std::string& promilleLine, const std::vector<Drawing>& more = {}) {
     HeadlessHost host;
-    Pc pc(host, ".");
+    Machine machine(host, ".");
     const testing::TestPicture picture = ResultPicture();
-    std::ranges::copy(picture.pixels, pc.DisplayWindow().begin());
+    std::ranges::copy(picture.pixels, machine.DisplayWindow().begin());
     LargeTextPen pen;
     SetLargeTextPos(pen, 70, 80);
     SetLargeTextColor(pen, 255);
-    DrawLargeText(pc, pen, promilleLine);
+    DrawLargeText(machine, pen, promilleLine);
     for (const Drawing& d : more) {
       SetLargeTextPos(pen, d.x, d.y);
       SetLargeTextColor(pen, d.colour);
-      DrawLargeText(pc, pen, d.text);
+      DrawLargeText(machine, pen, d.text);
     }
-    auto window = pc.DisplayWindow();
+    auto window = machine.DisplayWindow();
     return {window.begin(), window.begin() + 64000};
   }
   // Character j (1..8) of the name as drawn in its cell.
@@ -181,10 +181,10 @@ struct Result : ::testing::Test {
 TEST_F(Result, APromilleEqualToRowTenEarnsNothingAndWaitsForOneKey) {
   HeadlessScript script;
   script.Key(3000, {'x', 0x2D}).Key(3000, {'y', 0x15});
-  Machine m(folder, script);
+  Rig m(folder, script);
   m.program.game.Promille = 0.5;
   m.program.LastRank = 4;
-  m.pc.keyboard().Push({13, 0x1C});  // pressed before the screen: flushed
+  m.machine.keyboard().Push({13, 0x1C});  // pressed before the screen: flushed
   ShowResultScreen(m.program);
 
   EXPECT_EQ(m.program.LastRank, 0);
@@ -192,8 +192,8 @@ TEST_F(Result, APromilleEqualToRowTenEarnsNothingAndWaitsForOneKey) {
   EXPECT_FALSE(AnyBannerColourLit(m.host)) << "no flash";
   ASSERT_EQ(m.host.keyWaits.size(), 1u);
   EXPECT_EQ(m.host.keyWaits[0], Expected("Your promilles:    0.5"));
-  EXPECT_GE(m.pc.Now(), MillisecondsToTicks(3000));
-  EXPECT_EQ(m.pc.keyboard().Count(), 1) << "one key only is taken";
+  EXPECT_GE(m.machine.Now(), MillisecondsToTicks(3000));
+  EXPECT_EQ(m.machine.keyboard().Count(), 1) << "one key only is taken";
   EXPECT_EQ(m.program.LastKey, 72) << "the wait drops its key";
   EXPECT_EQ(File(), HighScoreFileText(defaults));
   EXPECT_EQ(m.Screen(), Expected("Your promilles:    0.5")) << "returns with the picture still shown";
@@ -202,14 +202,14 @@ TEST_F(Result, APromilleEqualToRowTenEarnsNothingAndWaitsForOneKey) {
 TEST_F(Result, ThePictureComesWithoutItsPaletteAndTheScreenSetsItsOwnColours) {
   HeadlessScript script;
   script.Key(3000, {'x', 0x2D});
-  Machine m(folder, script);
+  Rig m(folder, script);
   m.program.game.Promille = 0.2;
   // Not black on entry this time, to show which entries the screen sets.
-  m.pc.vga().DacForInspection().fill({5, 6, 7});
+  m.machine.vga().DacForInspection().fill({5, 6, 7});
   ShowResultScreen(m.program);
 
   HeadlessHost host;
-  Pc scratch(host, ".");
+  Machine scratch(host, ".");
   scratch.vga().DacForInspection().fill({5, 6, 7});
   SetGamePalette(scratch);
   for (int i = 50; i <= 68; ++i) SetPaletteEntry(scratch, std::uint8_t(i), 0, 0, 0);
@@ -220,14 +220,14 @@ TEST_F(Result, ThePictureComesWithoutItsPaletteAndTheScreenSetsItsOwnColours) {
   EXPECT_EQ(m.program.graphics.palettes.SavedPaletteA[40], (Rgb{5, 6, 7})) << "the picture's own palette is not loaded";
   EXPECT_EQ(m.program.graphics.palettes.SavedPaletteA[68], Rgb{});
   for (int i = 0; i < 256; ++i) {
-    EXPECT_EQ(m.pc.vga().Dac()[i], (DacEntry{expected[i].red, expected[i].green, expected[i].blue})) << i;
+    EXPECT_EQ(m.machine.vga().Dac()[i], (DacEntry{expected[i].red, expected[i].green, expected[i].blue})) << i;
   }
 }
 
 TEST_F(Result, EasyWithAPlaceFlashesThenWaitsAndWritesNothing) {
   HeadlessScript script;
   script.Key(5000, {'x', 0x2D});
-  Machine m(folder, script);
+  Rig m(folder, script);
   m.program.settings.Difficulty = GameSettings::kEasy;
   m.program.game.Promille = 12.34;
   // A file that writing would change: text after a number is read past but not kept.
@@ -240,19 +240,19 @@ TEST_F(Result, EasyWithAPlaceFlashesThenWaitsAndWritesNothing) {
   ExpectFlash(m.host);
   EXPECT_EQ(m.Frames(), 0u) << "no name entry";
   EXPECT_EQ(m.host.keyWaits.size(), 1u);
-  EXPECT_EQ(m.pc.vga().Dac()[68], DacEntry{}) << "colour 68 is lit in Hard mode only";
+  EXPECT_EQ(m.machine.vga().Dac()[68], DacEntry{}) << "colour 68 is lit in Hard mode only";
   EXPECT_EQ(File(), before);
   EXPECT_EQ(m.host.keyWaits[0], Expected("Your promilles:   12.3")) << "12.34 as two spaces and 12.3";
 }
 
 TEST_F(Result, HardFlashesLightsSixtyEightAndStoresTheTypedName) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 4.2;  // between rows 2 (4.5) and 3 (4.0)
   std::vector<DacEntry> at68;
   m.KeysAtFrames({{{'A', 0x1E}}, {{'B', 0x30}}, {{8, 0x0E}}, {{13, 0x1C}}});
   auto keys = m.host.onRetrace;
   m.host.onRetrace = [&](Ticks t) {
-    at68.push_back(m.pc.vga().Dac()[68]);
+    at68.push_back(m.machine.vga().Dac()[68]);
     keys(t);
   };
   ShowResultScreen(m.program);
@@ -277,7 +277,7 @@ TEST_F(Result, HardFlashesLightsSixtyEightAndStoresTheTypedName) {
 }
 
 TEST_F(Result, AfterABackspaceTheNextCharacterTakesTheFreedCellInColourOne) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 1.2;  // rank 9
   m.KeysAtFrames({{{'A', 0x1E}}, {{'B', 0x30}}, {{8, 0x0E}}, {{'C', 0x2E}}, {{13, 0x1C}}});
   ShowResultScreen(m.program);
@@ -288,7 +288,7 @@ TEST_F(Result, AfterABackspaceTheNextCharacterTakesTheFreedCellInColourOne) {
 }
 
 TEST_F(Result, BackspaceBeforeAnyCharacterChangesNothing) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 6.0;
   Frame afterBackspace;
   m.KeysAtFrames({{{8, 0x0E}}, {}, {{'X', 0x2D}}, {{13, 0x1C}}});
@@ -314,7 +314,7 @@ TEST_F(Result, BackspaceBeforeAnyCharacterChangesNothing) {
 }
 
 TEST_F(Result, TheEighthCharacterEndsTheEntryAndANinthKeyStaysWaiting) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 3.2;  // rank 5
   std::vector<Keystroke> all;
   for (char c : std::string("ABCDEFGHI")) all.push_back({std::uint8_t(c), 0});
@@ -326,18 +326,18 @@ TEST_F(Result, TheEighthCharacterEndsTheEntryAndANinthKeyStaysWaiting) {
   EXPECT_EQ(m.program.LastKey, 'H');
   EXPECT_EQ(m.program.highScores[5].name, "ABCDEFGH") << "eight letters, no space";
   EXPECT_EQ(File(), FileWith(5, 3.2, "ABCDEFGH"));
-  ASSERT_EQ(m.pc.keyboard().Count(), 1);
-  EXPECT_EQ(m.pc.keyboard().Pop().character, 'I');
+  ASSERT_EQ(m.machine.keyboard().Count(), 1);
+  EXPECT_EQ(m.machine.keyboard().Pop().character, 'I');
   std::vector<Drawing> cells;
   for (int j = 1; j <= 8; ++j) cells.push_back(Typed(j, std::string(1, char('A' + j - 1))));
   EXPECT_EQ(m.Screen(), Expected("Your promilles:    3.2", cells));
 }
 
 TEST_F(Result, AGameEndedWithEscapeStoresEightSpacesAfterOneFrame) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 5.5;
   m.program.LastKey = 27;
-  m.pc.keyboard().Push({'Q', 0x10});  // pressed before the flush
+  m.machine.keyboard().Push({'Q', 0x10});  // pressed before the flush
   ShowResultScreen(m.program);
 
   EXPECT_EQ(m.Frames(), 1u);
@@ -345,11 +345,11 @@ TEST_F(Result, AGameEndedWithEscapeStoresEightSpacesAfterOneFrame) {
   EXPECT_EQ(m.program.LastKey, 27);
   EXPECT_EQ(m.program.highScores[1].name, "        ");
   EXPECT_EQ(File(), FileWith(1, 5.5, "        "));
-  EXPECT_TRUE(m.pc.keyboard().Empty());
+  EXPECT_TRUE(m.machine.keyboard().Empty());
 }
 
 TEST_F(Result, EscapeEndsTheEntryAndStoresWhatWasTyped) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 0.7;  // rank 10
   m.KeysAtFrames({{{'Z', 0x2C}}, {{27, 0x01}}});
   ShowResultScreen(m.program);
@@ -360,7 +360,7 @@ TEST_F(Result, EscapeEndsTheEntryAndStoresWhatWasTyped) {
 }
 
 TEST_F(Result, LowerCaseIsDrawnAsCapitalsAndStoredAsTyped) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 2.7;  // rank 6
   m.KeysAtFrames({{{'a', 0x1E}}, {{'b', 0x30}}, {{'c', 0x2E}}, {{13, 0x1C}}});
   ShowResultScreen(m.program);
@@ -371,7 +371,7 @@ TEST_F(Result, LowerCaseIsDrawnAsCapitalsAndStoredAsTyped) {
 }
 
 TEST_F(Result, AnExtendedKeyTakesTwoCellsItsZeroAndItsScanCode) {
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 4.75;
   m.KeysAtFrames({{{0, 72}}, {}, {{13, 0x1C}}});
   ShowResultScreen(m.program);
@@ -384,7 +384,7 @@ TEST_F(Result, AnExtendedKeyTakesTwoCellsItsZeroAndItsScanCode) {
 
 TEST_F(Result, TheSpritesCircleFromTheirStartAnglesAndThenOneAndAHalfRadiansApart) {
   constexpr std::uint64_t kFrames = 130;  // a little more than one circuit
-  Machine m(folder);
+  Rig m(folder);
   m.program.game.Promille = 9.0;
   struct Seen {
     int x = 1000, y = 1000, count = 0;
@@ -408,7 +408,7 @@ TEST_F(Result, TheSpritesCircleFromTheirStartAnglesAndThenOneAndAHalfRadiansApar
       }
     }
     frames.push_back(seen);
-    if (m.Frames() == kFrames) m.pc.keyboard().Push({13, 0x1C});
+    if (m.Frames() == kFrames) m.machine.keyboard().Push({13, 0x1C});
   };
   ShowResultScreen(m.program);
 
@@ -448,21 +448,21 @@ TEST_F(Result, TheHeapHoldsTheSameAfterEveryKindOfResult) {
                                    {9.0, GameSettings::kHard, 27}, {0.1, GameSettings::kEasy, 27}};
   HeadlessScript script;
   for (int i = 0; i < 40; ++i) script.Key(10000.0 * (i + 1), {' ', 0x39});
-  Machine m(folder, script);
-  HeapBlock trail = m.pc.heap().Allocate(60000, "trail");
-  const std::uint32_t bytes = m.pc.heap().BytesInUse(), blocks = m.pc.heap().BlocksInUse();
+  Rig m(folder, script);
+  HeapBlock trail = m.machine.heap().Allocate(60000, "trail");
+  const std::uint32_t bytes = m.machine.heap().BytesInUse(), blocks = m.machine.heap().BlocksInUse();
   for (int round = 0; round < 12; ++round) {
     const Case& c = cases[round % cases.size()];
     m.program.game.Promille = c.promille;
     m.program.settings.Difficulty = c.difficulty;
     m.program.LastKey = c.lastKey;
     ShowResultScreen(m.program);
-    EXPECT_EQ(m.pc.heap().BytesInUse(), bytes) << round;
-    EXPECT_EQ(m.pc.heap().BlocksInUse(), blocks) << round;
+    EXPECT_EQ(m.machine.heap().BytesInUse(), bytes) << round;
+    EXPECT_EQ(m.machine.heap().BlocksInUse(), blocks) << round;
     EXPECT_FALSE(m.program.graphics.pictures.BackgroundCopy.Allocated()) << round;
     EXPECT_FALSE(m.program.graphics.pictures.WorkPicture.Allocated()) << round;
   }
-  m.pc.heap().Release(trail);
+  m.machine.heap().Release(trail);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct Viewer : ::testing::Test {
 
 TEST_F(Viewer, TheFirstPageShowsAnEmptyRowThenLinesOneToTwentyTwoAndTheBanner) {
   auto run = View(NumberedDocument(100));
-  const TextConsole& c = run->pc.console();
+  const TextConsole& c = run->machine.console();
   EXPECT_EQ(c.RowText(1), "");
   EXPECT_EQ(c.RowText(2), "Line 1");
   EXPECT_EQ(c.RowText(23), "Line 22");
@@ -51,23 +51,23 @@ TEST_F(Viewer, TheFirstPageShowsAnEmptyRowThenLinesOneToTwentyTwoAndTheBanner) {
 TEST_F(Viewer, ScrollsToSeventyTwoThenShortensAndStopsAtNinetyFive) {
   {
     auto run = View(NumberedDocument(200), 72);
-    EXPECT_EQ(run->pc.console().RowText(1), "Line 72");
-    EXPECT_EQ(run->pc.console().RowText(23), "Line 94");
+    EXPECT_EQ(run->machine.console().RowText(1), "Line 72");
+    EXPECT_EQ(run->machine.console().RowText(23), "Line 94");
   }
   {
     auto run = View(NumberedDocument(200), 73);
-    EXPECT_EQ(run->pc.console().RowText(22), "Line 94");
-    EXPECT_EQ(run->pc.console().RowText(23), "") << "line 95 is read but never shown";
+    EXPECT_EQ(run->machine.console().RowText(22), "Line 94");
+    EXPECT_EQ(run->machine.console().RowText(23), "") << "line 95 is read but never shown";
   }
   {
     auto run = View(NumberedDocument(200), 120);
-    EXPECT_EQ(run->pc.console().RowText(1), "") << "at 95 only the banner remains";
-    EXPECT_EQ(run->pc.console().RowText(24), "");
-    EXPECT_EQ(run->pc.console().RowText(25), kBanner);
+    EXPECT_EQ(run->machine.console().RowText(1), "") << "at 95 only the banner remains";
+    EXPECT_EQ(run->machine.console().RowText(24), "");
+    EXPECT_EQ(run->machine.console().RowText(25), kBanner);
   }
   {
     auto run = View(NumberedDocument(200), 120, 1);
-    EXPECT_EQ(run->pc.console().RowText(1), "Line 94") << "one Up from 95 goes to 94";
+    EXPECT_EQ(run->machine.console().RowText(1), "Line 94") << "one Up from 95 goes to 94";
   }
 }
 
@@ -77,12 +77,12 @@ TEST_F(Viewer, UpAtTheTopStaysAtTheTopAndOtherKeysOnlyRedraw) {
   script.Key(0, {0, 72}).Key(0, {0, 73}).Key(0, {0, 81}).Key(0, {0, 71}).Key(0, {'P', 0x19}).Key(0, {27, 1});
   HeadlessRun run(folder.path(), script);
   EXPECT_EQ(run.Run({"/h"}), 1);
-  EXPECT_EQ(run.pc.console().RowText(1), "Line 1") << "only the typed capital P scrolled";
+  EXPECT_EQ(run.machine.console().RowText(1), "Line 1") << "only the typed capital P scrolled";
 }
 
 TEST_F(Viewer, LongLinesAreCutAndALineOfEightyTakesTwoRows) {
   auto run = View(std::string(90, 'a') + "\r\n" + std::string(80, 'b') + "\r\nafter\r\n");
-  const TextConsole& c = run->pc.console();
+  const TextConsole& c = run->machine.console();
   // Two lines of 80 take two rows each: the page is 25 rows long, so the screen scrolls once
   // and the empty line 0 leaves the top.
   EXPECT_EQ(c.RowText(1), std::string(80, 'a'));
@@ -95,7 +95,7 @@ TEST_F(Viewer, LongLinesAreCutAndALineOfEightyTakesTwoRows) {
 
 TEST_F(Viewer, CtrlZEndsTheDocumentAndShortDocumentsLeaveTheRestEmpty) {
   auto run = View("one\r\ntwo\x1Athree\r\nfour\r\n");
-  const TextConsole& c = run->pc.console();
+  const TextConsole& c = run->machine.console();
   EXPECT_EQ(c.RowText(2), "one");
   EXPECT_EQ(c.RowText(3), "two");
   EXPECT_EQ(c.RowText(4), "");
@@ -103,15 +103,15 @@ TEST_F(Viewer, CtrlZEndsTheDocumentAndShortDocumentsLeaveTheRestEmpty) {
 
 TEST_F(Viewer, UnixLineEndsReadAsLines) {
   auto run = View("one\ntwo\n");
-  EXPECT_EQ(run->pc.console().RowText(2), "one");
-  EXPECT_EQ(run->pc.console().RowText(3), "two");
+  EXPECT_EQ(run->machine.console().RowText(2), "one");
+  EXPECT_EQ(run->machine.console().RowText(3), "two");
 }
 
 TEST_F(Viewer, AMissingDocumentIsReportedOnOneLineWithExitCodeOne) {
   HeadlessRun run(folder.path(), HeadlessScript{});
   EXPECT_EQ(run.Run({"/H"}), 1);
-  EXPECT_EQ(run.pc.console().RowText(1), "Document file ZLGR22.DOC doesn't exist!Can't view it");
-  EXPECT_EQ(run.pc.console().CursorRow(), 1) << "no line end";
+  EXPECT_EQ(run.machine.console().RowText(1), "Document file ZLGR22.DOC doesn't exist!Can't view it");
+  EXPECT_EQ(run.machine.console().CursorRow(), 1) << "no line end";
 }
 
 }  // namespace

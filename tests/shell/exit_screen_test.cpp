@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
+#include "backends/headless/indexed_png.h"
+#include "dos/run_time_error.h"
 #include "graphics/palettes.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/indexed_png.h"
-#include "platform/run_time_error.h"
 #include "shell/exit_screen.h"
 #include "shell/start_up.h"
 #include "support/data_files.h"
@@ -55,21 +55,21 @@ void WriteArchiveWithExitPicture(const TempFolder& folder, const TestPicture& si
 // trail and the six sound buffers held, and nothing else.
 struct ExitShow {
   ExitShow(const TempFolder& folder, HeadlessScript script, Pixels stein)
-      : host(std::move(script)), pc(host, folder.path()), program(pc) {
+      : host(std::move(script)), machine(host, folder.path()), program(machine) {
     program.graphics.sprites.blocks[4] = std::move(stein);
-    AllocBackgroundCopy(pc, program.graphics.pictures);
-    std::ranges::fill(pc.Bytes(program.graphics.pictures.BackgroundCopy), std::uint8_t{66});  // the menu's picture
+    AllocBackgroundCopy(machine, program.graphics.pictures);
+    std::ranges::fill(machine.Bytes(program.graphics.pictures.BackgroundCopy), std::uint8_t{66});  // the menu's picture
     AllocTrail(program);
     for (int slot = 1; slot <= kSoundSlots; ++slot) {
       program.soundBank.Slot(slot) =
-          pc.heap().AllocateWithinOnePage(kSoundSlotLayouts[slot - 1].length, "sound");
+          machine.heap().AllocateWithinOnePage(kSoundSlotLayouts[slot - 1].length, "sound");
     }
     host.onRetrace = [this](Ticks now) {
-      auto window = pc.DisplayWindow();
+      auto window = machine.DisplayWindow();
       screens.emplace_back(window.begin(), window.begin() + 64000);
-      auto frame = pc.Bytes(program.graphics.pictures.BackgroundCopy);
+      auto frame = machine.Bytes(program.graphics.pictures.BackgroundCopy);
       if (frame.size() != 0) frames.emplace_back(frame.begin(), frame.begin() + 64000);
-      if (host.Retraces() == 1) dacAtFirstRetrace = pc.vga().Dac();
+      if (host.Retraces() == 1) dacAtFirstRetrace = machine.vga().Dac();
       retraceTimes.push_back(now);
     };
   }
@@ -87,7 +87,7 @@ struct ExitShow {
   const Pixels& FrameAt(std::size_t n) const { return frames.at(n - 1); }
 
   HeadlessHost host;
-  Pc pc;
+  Machine machine;
   Program program;
   std::vector<Pixels> screens, frames;
   std::vector<Ticks> retraceTimes;
@@ -121,24 +121,24 @@ struct Exit : ::testing::Test {
 TEST_F(Exit, ZoomSpriteMakesBlocksClippedToTheFrameAndLeavesSpacesAlone) {
   ExitShow show(folder, {}, SteinWithOnePixel(1, 7));
   const HeapBlock& frame = show.program.graphics.pictures.BackgroundCopy;
-  std::ranges::fill(show.pc.Bytes(frame), std::uint8_t{0});
+  std::ranges::fill(show.machine.Bytes(frame), std::uint8_t{0});
 
   // w 123, h 124: steps 10.25 and 6.53, blocks of 11 x 8.
   ZoomSprite(show.program, 1, 1, 123, 124, frame);
-  EXPECT_EQ(Lit(Pixels(show.pc.Bytes(frame).begin(), show.pc.Bytes(frame).end())), Rectangle(1, 1, 11, 8));
+  EXPECT_EQ(Lit(Pixels(show.machine.Bytes(frame).begin(), show.machine.Bytes(frame).end())), Rectangle(1, 1, 11, 8));
 
   // Near the corner the block is cut at column 319 and row 199, nothing wraps to the next row.
-  std::ranges::fill(show.pc.Bytes(frame), std::uint8_t{0});
+  std::ranges::fill(show.machine.Bytes(frame), std::uint8_t{0});
   ZoomSprite(show.program, 315, 195, 123, 124, frame);
-  EXPECT_EQ(Lit(Pixels(show.pc.Bytes(frame).begin(), show.pc.Bytes(frame).end())), Rectangle(315, 195, 319, 199));
-  EXPECT_EQ(show.pc.Bytes(frame)[64000], 0) << "the spare byte";
+  EXPECT_EQ(Lit(Pixels(show.machine.Bytes(frame).begin(), show.machine.Bytes(frame).end())), Rectangle(315, 195, 319, 199));
+  EXPECT_EQ(show.machine.Bytes(frame)[64000], 0) << "the spare byte";
 }
 
 TEST_F(Exit, ClearZoomAreaClearsTheFirst54000BytesOnly) {
   ExitShow show(folder, {}, SolidStein());
   const HeapBlock& frame = show.program.graphics.pictures.BackgroundCopy;
   ClearZoomArea(show.program, 3, frame);
-  const auto bytes = show.pc.Bytes(frame);
+  const auto bytes = show.machine.Bytes(frame);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 3), 54000);
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 54000, [](std::uint8_t b) { return b == 3; }));
   EXPECT_EQ(bytes[54000], 66) << "row 168 from x = 240 on keeps what it had";
@@ -176,7 +176,7 @@ TEST_F(Exit, ThePaletteIsTheGameColoursWithFiveShowColours) {
   EXPECT_THROW(show.Show(), ScriptEnded);
 
   HeadlessHost host;
-  Pc reference(host, ".");
+  Machine reference(host, ".");
   for (int i = 0; i < 256; ++i) SetPaletteEntry(reference, std::uint8_t(i), 0, 0, 0);
   SetGamePalette(reference);
   DacPalette expected = reference.vga().Dac();
@@ -186,7 +186,7 @@ TEST_F(Exit, ThePaletteIsTheGameColoursWithFiveShowColours) {
   expected[4] = {63, 0, 63};
   expected[5] = {63, 63, 63};
   EXPECT_EQ(show.dacAtFirstRetrace, expected);
-  EXPECT_EQ(show.pc.vga().Dac(), expected) << "and so it stays";
+  EXPECT_EQ(show.machine.vga().Dac(), expected) << "and so it stays";
 }
 
 TEST_F(Exit, TheExitPictureDissolvesOverTheSteinExceptColours0And254) {
@@ -253,7 +253,7 @@ TEST_F(Exit, KeysDuringTheShowAreDroppedAndANewOneStartsTheWipe) {
 TEST_F(Exit, KeysPressedDuringTheWipeStayInTheKeyboard) {
   ExitShow show(folder, HeadlessScript{}.Key(10000, {13, 0x1C}).Key(12000, {'x', 0x2D}), SolidStein());
   EXPECT_EQ(show.Show(), 0);
-  EXPECT_FALSE(show.pc.keyboard().Empty());
+  EXPECT_FALSE(show.machine.keyboard().Empty());
 }
 
 TEST_F(Exit, TheWipeBlackensOneAntiDiagonalPerRetraceDownToTheLastCorner) {
@@ -284,15 +284,15 @@ TEST_F(Exit, TheWipeBlackensOneAntiDiagonalPerRetraceDownToTheLastCorner) {
 
 TEST_F(Exit, EndsInTextModeWithTheFarewellAndNoHeapBlockLeft) {
   ExitShow show(folder, KeyAt(5000), SolidStein());
-  show.pc.console().Write("whatever start-up left");
-  EXPECT_EQ(show.pc.heap().BlocksInUse(), 9u) << "BackgroundCopy, the trail and the sound bank";
+  show.machine.console().Write("whatever start-up left");
+  EXPECT_EQ(show.machine.heap().BlocksInUse(), 9u) << "BackgroundCopy, the trail and the sound bank";
   EXPECT_EQ(show.Show(), 0);
-  EXPECT_EQ(show.pc.heap().BlocksInUse(), 0u);
+  EXPECT_EQ(show.machine.heap().BlocksInUse(), 0u);
   EXPECT_FALSE(show.program.graphics.pictures.BackgroundCopy.Allocated());
   EXPECT_FALSE(show.program.TrailX.Allocated());
   EXPECT_FALSE(show.program.soundBank.Slot(6).Allocated());
 
-  const TextConsole& console = show.pc.console();
+  const TextConsole& console = show.machine.console();
   for (int row = 1; row <= 3; ++row) {
     const std::string text = console.RowText(row);
     EXPECT_FALSE(text.empty()) << row;

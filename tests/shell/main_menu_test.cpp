@@ -4,10 +4,10 @@
 #include <functional>
 #include <optional>
 
+#include "backends/headless/headless_host.h"
+#include "dos/run_time_error.h"
 #include "graphics/palettes.h"
-#include "platform/headless/headless_host.h"
 #include "graphics/vga_primitives.h"
-#include "platform/run_time_error.h"
 #include "scores/high_scores.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
@@ -50,14 +50,14 @@ class PlayerHost : public HeadlessHost {
       inMenu(*machine_);
     }
   }
-  void Attach(Pc& pc) override {
-    HeadlessHost::Attach(pc);
-    machine_ = &pc;
+  void Attach(Machine& machine) override {
+    HeadlessHost::Attach(machine);
+    machine_ = &machine;
   }
-  std::function<void(Pc&)> inMenu;
+  std::function<void(Machine&)> inMenu;
 
  private:
-  Pc* machine_ = nullptr;
+  Machine* machine_ = nullptr;
   Ticks lastMenuPoll_ = ~Ticks{0};
 };
 
@@ -72,11 +72,11 @@ struct MainMenu : ::testing::Test {
   }
   // Runs the menu until the program ends; returns its exit code.
   static int Run(Program& program) {
-    Pc& pc = program.pc;
+    Machine& machine = program.machine;
     AllocTrail(program);
-    LoadSprites(pc, program.graphics.sprites);
-    LoadSoundBank(pc, program.soundBank);
-    SetVideoMode(pc, 0x13);
+    LoadSprites(machine, program.graphics.sprites);
+    LoadSoundBank(machine, program.soundBank);
+    SetVideoMode(machine, 0x13);
     try {
       RunMainMenu(program);
     } catch (const ProgramEnd& end) {
@@ -84,9 +84,9 @@ struct MainMenu : ::testing::Test {
     }
   }
   // The entry shown at each retrace while the menu was up, in order, repeats dropped.
-  static void RecordEntries(HeadlessHost& host, Pc& pc, std::vector<int>& shown) {
-    host.onRetrace = [&pc, &shown](Ticks) {
-      const int entry = EntryShown(pc.vga().Dac());
+  static void RecordEntries(HeadlessHost& host, Machine& machine, std::vector<int>& shown) {
+    host.onRetrace = [&machine, &shown](Ticks) {
+      const int entry = EntryShown(machine.vga().Dac());
       if (entry != 0 && (shown.empty() || shown.back() != entry)) shown.push_back(entry);
     };
   }
@@ -115,10 +115,10 @@ TEST_F(MainMenu, TheSelectionMovesOneStepATickWithoutWrappingAround) {
     }
     script.Key(at, kEscape);
     PlayerHost host(script);
-    Pc pc(host, folder.path());
-    Program program(pc);
+    Machine machine(host, folder.path());
+    Program program(machine);
     std::vector<int> shown;
-    RecordEntries(host, pc, shown);
+    RecordEntries(host, machine, shown);
     EXPECT_EQ(Run(program), 0) << c.what;
     EXPECT_EQ(shown, c.shown) << c.what;
   }
@@ -128,28 +128,28 @@ TEST_F(MainMenu, EscapeEndsTheMenuOnlyAsTheLastCodeOfItsTick) {
   HeadlessScript script;
   script.Key(3000, kEscape).Key(3000, kDown).Key(5000, kDown).Key(6000, kEscape);
   PlayerHost host(script);
-  Pc pc(host, folder.path());
-  Program program(pc);
+  Machine machine(host, folder.path());
+  Program program(machine);
   std::vector<int> shown;
-  RecordEntries(host, pc, shown);
+  RecordEntries(host, machine, shown);
   EXPECT_EQ(Run(program), 0);
   EXPECT_EQ(shown, (std::vector<int>{1, 2, 3})) << "the Escape followed by an arrow did not end the menu";
 }
 
 TEST_F(MainMenu, TheRotationShowsThePicturesColoursFirstAndThenTheMirroredRamp) {
   PlayerHost host(HeadlessScript{}.Key(3000, kEscape));
-  Pc pc(host, folder.path());
-  Program program(pc);
+  Machine machine(host, folder.path());
+  Program program(machine);
   const testing::TestPicture menu = testing::PatternPicture(4);
   auto pictureColour = [&](int i) {
     return DacEntry{menu.palette[3 * i], menu.palette[3 * i + 1], menu.palette[3 * i + 2]};
   };
   std::optional<DacPalette> atFirstPoll, afterFirstTick;
-  host.inMenu = [&](Pc& p) {
+  host.inMenu = [&](Machine& p) {
     if (!atFirstPoll) atFirstPoll = p.vga().Dac();
   };
   host.onRetrace = [&](Ticks) {
-    if (atFirstPoll && !afterFirstTick) afterFirstTick = pc.vga().Dac();
+    if (atFirstPoll && !afterFirstTick) afterFirstTick = machine.vga().Dac();
   };
   EXPECT_EQ(Run(program), 0);
   ASSERT_TRUE(atFirstPoll && afterFirstTick);
@@ -170,10 +170,10 @@ TEST_F(MainMenu, TheSelectionIsKeptAfterTheOptionsAndBackOnPlayAfterTheInfoScree
   script.Key(9000, kDown).Key(10000, kEnter);  // from entry 2 to 3: the info screen
   script.Key(20000, kEscape);
   PlayerHost host(script);
-  Pc pc(host, folder.path());
-  Program program(pc);
+  Machine machine(host, folder.path());
+  Program program(machine);
   std::vector<int> shown;
-  RecordEntries(host, pc, shown);
+  RecordEntries(host, machine, shown);
   EXPECT_EQ(Run(program), 0);
   EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 1}));
 }
@@ -182,11 +182,11 @@ TEST_F(MainMenu, TheSelectionIsKeptAfterTheOptionsAndBackOnPlayAfterTheInfoScree
 void RunEntryAgainAndAgain(const TempFolder& folder, int wanted) {
   constexpr int kRounds = 200;
   PlayerHost host;
-  Pc pc(host, folder.path());
-  Program program(pc);
+  Machine machine(host, folder.path());
+  Program program(machine);
   int rounds = 0;
   std::vector<std::uint32_t> heapInMenu;
-  host.inMenu = [&](Pc& p) {
+  host.inMenu = [&](Machine& p) {
     heapInMenu.push_back(p.heap().BytesInUse());
     if (rounds == kRounds) {
       p.keyboard().Push(kEscape);
@@ -201,7 +201,7 @@ void RunEntryAgainAndAgain(const TempFolder& folder, int wanted) {
   EXPECT_EQ(rounds, kRounds);
   ASSERT_FALSE(heapInMenu.empty());
   for (std::uint32_t inUse : heapInMenu) ASSERT_EQ(inUse, heapInMenu.front());
-  EXPECT_EQ(pc.heap().BlocksInUse(), 0u) << "the exit screen gave everything back";
+  EXPECT_EQ(machine.heap().BlocksInUse(), 0u) << "the exit screen gave everything back";
 }
 
 TEST_F(MainMenu, TwoHundredGamesLeaveTheHeapAsItWas) { RunEntryAgainAndAgain(folder, 1); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/run_time_error.h"
+#include "dos/run_time_error.h"
 #include "shell/start_up.h"
 #include "support/data_files.h"
 #include "support/headless_run.h"
@@ -56,8 +56,8 @@ TEST_F(StartUp, TheBannerDelayTheLoadingDelayAndTheTextFadeComeBeforeTheFirstFra
 TEST_F(StartUp, TheDefaultPaletteOfTheGraphicsModeIsKeptInSavedPaletteB) {
   WriteDataFiles();
   HeadlessHost host(AnswerThenKey("0"));
-  Pc pc(host, folder.path());
-  Program program(pc);
+  Machine machine(host, folder.path());
+  Program program(machine);
   EXPECT_THROW(StartTipsnake(program, {}), ProgramEnd);
   for (int i = 0; i < 256; ++i) {
     const Rgb saved = program.graphics.palettes.SavedPaletteB[i];
@@ -79,10 +79,10 @@ TEST_F(StartUp, OnlyTheFirstMissingDataFileIsReportedInLightRed) {
     for (const char* name : c.present) f.Write(name, "x");
     HeadlessRun run(f.path(), HeadlessScript{});
     EXPECT_EQ(run.Run(), 0);
-    EXPECT_EQ(run.pc.console().RowText(4), "") << c.message;
-    EXPECT_EQ(run.pc.console().RowText(5), c.message);
-    EXPECT_EQ(run.pc.console().RowText(6), "");
-    EXPECT_EQ(run.pc.console().Cell(1, 5).attribute, 0x0C);
+    EXPECT_EQ(run.machine.console().RowText(4), "") << c.message;
+    EXPECT_EQ(run.machine.console().RowText(5), c.message);
+    EXPECT_EQ(run.machine.console().RowText(6), "");
+    EXPECT_EQ(run.machine.console().Cell(1, 5).attribute, 0x0C);
     EXPECT_TRUE(run.host.ModesSet().empty());
   }
 }
@@ -113,7 +113,7 @@ TEST_F(StartUp, AnAnswerThatIsNotANumberIsRunTimeError106) {
   WriteDataFiles();
   HeadlessRun run(folder.path(), HeadlessScript{}.Type(0, "two"));
   EXPECT_EQ(run.Run(), 106);
-  EXPECT_EQ(run.pc.console().RowText(15), "Runtime error 106 at ReadNumber.");
+  EXPECT_EQ(run.machine.console().RowText(15), "Runtime error 106 at ReadNumber.");
 }
 
 TEST_F(StartUp, InputEndingAtThePromptIsAReadErrorNotAHang) {
@@ -127,12 +127,12 @@ TEST_F(StartUp, OnlyAFirstArgumentOfExactlySlashHShowsTheDocument) {
   for (const char* argument : {"/H", "/h"}) {
     HeadlessRun run(folder.path(), HeadlessScript{}.Key(0, {27, 1}));
     EXPECT_EQ(run.Run({argument}), 1) << argument;
-    EXPECT_EQ(run.pc.console().RowText(2), "Hello") << "the viewer runs before the banner";
+    EXPECT_EQ(run.machine.console().RowText(2), "Hello") << "the viewer runs before the banner";
   }
   for (std::vector<std::string> arguments : {std::vector<std::string>{"/HELP"}, {"x", "/H"}}) {
     HeadlessRun run(folder.path(), HeadlessScript{});
     EXPECT_EQ(run.Run(arguments), 0);
-    EXPECT_EQ(run.pc.console().RowText(1), "Loading Quorndelvik's Tipsnake 2.2");
+    EXPECT_EQ(run.machine.console().RowText(1), "Loading Quorndelvik's Tipsnake 2.2");
   }
 }
 
@@ -140,11 +140,11 @@ TEST_F(StartUp, TheTrailBuffersAreTakenFromTheHeap) {
   WriteDataFiles();
   std::uint32_t inUseInGraphics = UINT32_MAX;
   HeadlessRun run(folder.path(), AnswerThenKey("0"));
-  run.host.onRetrace = [&](Ticks) { inUseInGraphics = std::min(inUseInGraphics, run.pc.heap().BytesInUse()); };
+  run.host.onRetrace = [&](Ticks) { inUseInGraphics = std::min(inUseInGraphics, run.machine.heap().BytesInUse()); };
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(inUseInGraphics, 2 * kTrailBufferBytes + 47533 + 5687)
       << "the trail and the sound bank in graphics mode, between the intro's pictures";
-  EXPECT_EQ(run.pc.heap().BytesInUse(), 0u) << "released at the end";
+  EXPECT_EQ(run.machine.heap().BytesInUse(), 0u) << "released at the end";
 }
 
 }  // namespace

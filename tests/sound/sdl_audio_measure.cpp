@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 
 namespace {
 

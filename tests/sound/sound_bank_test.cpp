@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/run_time_error.h"
-#include "platform/services.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+#include "dos/services.h"
 #include "sound/sound_bank.h"
 #include "support/data_files.h"
 #include "support/headless_run.h"
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> BankFile(std::size_t size) {
 struct SoundBankTest : ::testing::Test {
   TempFolder folder;
   HeadlessHost host;
-  Pc pc{host, folder.path()};
+  Machine machine{host, folder.path()};
   SoundBank bank;
   SoundBlasterDriver driver;
   GameSettings settings;
@@ -37,7 +37,7 @@ struct SoundBankTest : ::testing::Test {
   // Loads the bank; the run-time error code it stopped with, or 0.
   int Load() {
     try {
-      LoadSoundBank(pc, bank);
+      LoadSoundBank(machine, bank);
       return 0;
     } catch (const RunTimeError& e) {
       EXPECT_EQ(e.location, "LoadSoundBank");
@@ -47,7 +47,7 @@ struct SoundBankTest : ::testing::Test {
   void LoadForPlaying() {
     folder.Write(kSoundBankFile, BankFile(kBankFileSize));
     ASSERT_EQ(Load(), 0);
-    ASSERT_TRUE(DetectSoundBlaster(pc, driver, 2));
+    ASSERT_TRUE(DetectSoundBlaster(machine, driver, 2));
     settings.SoundPortChoice = 2;
   }
   // The slot each transfer played, told by its length.
@@ -66,8 +66,8 @@ TEST_F(SoundBankTest, LoadsEachSlotFromItsOffsetIntoBlocksWithinOnePage) {
   const std::vector<std::uint8_t> file = BankFile(kBankFileSize);
   folder.Write(kSoundBankFile, file);
   ASSERT_EQ(Load(), 0);
-  EXPECT_EQ(pc.console().RowText(1), "Sound FX........OK");
-  EXPECT_EQ(pc.console().CursorRow(), 2) << "the line is ended";
+  EXPECT_EQ(machine.console().RowText(1), "Sound FX........OK");
+  EXPECT_EQ(machine.console().CursorRow(), 2) << "the line is ended";
   std::uint32_t previous = 0;
   for (int slot = 1; slot <= kSoundSlots; ++slot) {
     const HeapBlock& block = bank.Slot(slot);
@@ -76,11 +76,11 @@ TEST_F(SoundBankTest, LoadsEachSlotFromItsOffsetIntoBlocksWithinOnePage) {
     EXPECT_GT(block.physical, previous) << "taken in slot order";
     previous = block.physical;
     EXPECT_EQ(block.physical >> 16, (block.physical + block.size - 1) >> 16) << "slot " << slot << " crosses a page";
-    const auto bytes = pc.Bytes(block);
+    const auto bytes = machine.Bytes(block);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.begin() + layout.offset)) << "slot " << slot;
   }
-  FreeSoundBank(pc, bank);
-  EXPECT_EQ(pc.heap().BytesInUse(), 0u);
+  FreeSoundBank(machine, bank);
+  EXPECT_EQ(machine.heap().BytesInUse(), 0u);
   EXPECT_FALSE(bank.Slot(1).Allocated());
 }
 
@@ -96,7 +96,7 @@ TEST_F(SoundBankTest, TheFileMustReachTheEndOfSlotFive) {
     TempFolder f;
     f.Write(kSoundBankFile, BankFile(c.size));
     HeadlessHost h;
-    Pc p(h, f.path());
+    Machine p(h, f.path());
     SoundBank b;
     int error = 0;
     try {
@@ -111,12 +111,12 @@ TEST_F(SoundBankTest, TheFileMustReachTheEndOfSlotFive) {
 
 TEST_F(SoundBankTest, AMissingFileStopsRightAfterTheTitleAndAFullHeapAfterTheOpening) {
   EXPECT_EQ(Load(), 2);
-  EXPECT_EQ(pc.console().RowText(1), "Sound FX");
+  EXPECT_EQ(machine.console().RowText(1), "Sound FX");
 
   TempFolder f;
   f.Write(kSoundBankFile, BankFile(kBankFileSize));
   HeadlessHost h;
-  Pc p(h, f.path());
+  Machine p(h, f.path());
   p.heap().Allocate(p.heap().LargestFreeBlock() - 20000, "test");
   SoundBank b;
   try {
@@ -130,29 +130,29 @@ TEST_F(SoundBankTest, AMissingFileStopsRightAfterTheTitleAndAFullHeapAfterTheOpe
 
 TEST_F(SoundBankTest, EffectsPlayTheirSlotAt12500HzOnlyWhenACardWasChosenAndSoundIsOn) {
   LoadForPlaying();
-  PlayEffect(pc, driver, bank, settings, 3);
+  PlayEffect(machine, driver, bank, settings, 3);
   ASSERT_EQ(host.SoundRecording().Transfers().size(), 1u);
   const PlayedTransfer& t = host.SoundRecording().Transfers()[0];
   EXPECT_EQ(t.rate, 12500u);
-  const auto slot3 = pc.Bytes(bank.Slot(3));
+  const auto slot3 = machine.Bytes(bank.Slot(3));
   EXPECT_EQ(t.samples, std::vector<std::uint8_t>(slot3.begin(), slot3.end()));
 
   settings.SoundEnabled = 0;
-  PlayEffect(pc, driver, bank, settings, 3);
+  PlayEffect(machine, driver, bank, settings, 3);
   settings.SoundEnabled = 1;
   settings.SoundPortChoice = 0;
-  PlayEffect(pc, driver, bank, settings, 3);
+  PlayEffect(machine, driver, bank, settings, 3);
   EXPECT_EQ(host.SoundRecording().Transfers().size(), 1u);
 }
 
 TEST_F(SoundBankTest, ItemsOfKindsOneToFivePlaySlotFiveThreeTimesAsOftenAsFourOrSix) {
   LoadForPlaying();
-  pc.random().Seed(12345);
-  RandomGenerator mirror = pc.random();
+  machine.random().Seed(12345);
+  RandomGenerator mirror = machine.random();
   std::map<int, int> count;
   std::vector<int> expected;
   for (int i = 0; i < 5000; ++i) {
-    PlayItemSound(pc, driver, bank, settings, 1 + i % 5);
+    PlayItemSound(machine, driver, bank, settings, 1 + i % 5);
     expected.push_back(std::vector<int>{4, 5, 5, 5, 6}[mirror.Below(5)]);
   }
   const std::vector<int> played = SlotsPlayed();
@@ -164,10 +164,10 @@ TEST_F(SoundBankTest, ItemsOfKindsOneToFivePlaySlotFiveThreeTimesAsOftenAsFourOr
 
 TEST_F(SoundBankTest, KindsSixAndSevenAlwaysPlayTheirSlotAndDrawNothing) {
   LoadForPlaying();
-  const std::uint64_t draws = pc.random().Draws();
-  for (int kind : {6, 7, 6, 0, 8, 7}) PlayItemSound(pc, driver, bank, settings, kind);
+  const std::uint64_t draws = machine.random().Draws();
+  for (int kind : {6, 7, 6, 0, 8, 7}) PlayItemSound(machine, driver, bank, settings, kind);
   EXPECT_EQ(SlotsPlayed(), (std::vector<int>{1, 2, 1, 2}));
-  EXPECT_EQ(pc.random().Draws(), draws);
+  EXPECT_EQ(machine.random().Draws(), draws);
 }
 
 TEST_F(SoundBankTest, NoRandomNumberIsDrawnWhileTheEffectCannotBeHeard) {
@@ -179,21 +179,21 @@ TEST_F(SoundBankTest, NoRandomNumberIsDrawnWhileTheEffectCannotBeHeard) {
   for (const Case& c : {Case{"sound off", 2, 0}, Case{"no card chosen", 0, 1}}) {
     settings.SoundPortChoice = c.choice;
     settings.SoundEnabled = c.enabled;
-    const std::uint64_t draws = pc.random().Draws();
-    pc.ports().StartRecording();
-    for (int kind = 1; kind <= 7; ++kind) PlayItemSound(pc, driver, bank, settings, kind);
-    EXPECT_EQ(pc.random().Draws(), draws) << c.what;
-    EXPECT_TRUE(pc.ports().Log().empty()) << c.what;
+    const std::uint64_t draws = machine.random().Draws();
+    machine.ports().StartRecording();
+    for (int kind = 1; kind <= 7; ++kind) PlayItemSound(machine, driver, bank, settings, kind);
+    EXPECT_EQ(machine.random().Draws(), draws) << c.what;
+    EXPECT_TRUE(machine.ports().Log().empty()) << c.what;
   }
   EXPECT_TRUE(host.SoundRecording().Transfers().empty());
 }
 
 TEST_F(SoundBankTest, EatingAnItemWhileAnEffectPlaysCutsItOff) {
   LoadForPlaying();
-  PlayItemSound(pc, driver, bank, settings, 6);
-  DelayMs(pc, 200);
-  PlayItemSound(pc, driver, bank, settings, 7);
-  DelayMs(pc, 2000);
+  PlayItemSound(machine, driver, bank, settings, 6);
+  DelayMs(machine, 200);
+  PlayItemSound(machine, driver, bank, settings, 7);
+  DelayMs(machine, 2000);
   const auto& played = host.SoundRecording().Transfers();
   ASSERT_EQ(played.size(), 2u);
   EXPECT_TRUE(played[0].cutOff);
@@ -209,10 +209,10 @@ TEST(SoundBankAtStartUp, AMissingBankIsError2RightAfterTheTitleEvenWithoutSound)
   EXPECT_EQ(run.Run(), 2);
   std::string row;
   for (int r = 1; r <= TextConsole::kRows && row.empty(); ++r) {
-    if (run.pc.console().RowText(r).starts_with("Sound FX")) row = run.pc.console().RowText(r);
+    if (run.machine.console().RowText(r).starts_with("Sound FX")) row = run.machine.console().RowText(r);
   }
   EXPECT_EQ(row, "Sound FXRuntime error 2 at LoadSoundBank.");
-  EXPECT_NE(run.pc.console().ScreenText().find("Sprites........OK"), std::string::npos) << "after the sprites";
+  EXPECT_NE(run.machine.console().ScreenText().find("Sprites........OK"), std::string::npos) << "after the sprites";
 }
 
 TEST(SoundBankAtStartUp, IsLoadedAfterTheDataLineWhateverThePortChoice) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/services.h"
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
+#include "dos/services.h"
 
 namespace tipsnake {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 // The emulated card and DMA controller, driven port by port.
 struct SoundBlasterCardTest : ::testing::Test {
   HeadlessHost host;
-  Pc pc{host, "."};
-  PortBus& ports = pc.ports();
+  Machine machine{host, "."};
+  PortBus& ports = machine.ports();
 
   void ResetDsp() {
     ports.Out(0x226, 1);
@@ -32,11 +32,11 @@ struct SoundBlasterCardTest : ::testing::Test {
     ports.Out(0x0A, 0x01);
   }
   void Fill(std::uint32_t physical, std::uint32_t size) {
-    auto bytes = pc.memory().Range(physical, size);
+    auto bytes = machine.memory().Range(physical, size);
     for (std::uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((physical + i) * 13 >> 3);
   }
   std::vector<std::uint8_t> MemoryAt(std::uint32_t physical, std::uint32_t size) {
-    auto bytes = pc.memory().Range(physical, size);
+    auto bytes = machine.memory().Range(physical, size);
     return {bytes.begin(), bytes.end()};
   }
   const std::vector<PlayedTransfer>& Played() { return host.SoundRecording().Transfers(); }
@@ -86,13 +86,13 @@ TEST_F(SoundBlasterCardTest, AResetStopsTheTransferAndTheSpeaker) {
   ResetDsp();
   ProgramChannelOne(0x20000, 4999);
   Dsp({0xD1, 0x40, 176, 0x14, 0x87, 0x13});
-  EXPECT_TRUE(pc.soundBlaster().SpeakerIsOn());
-  DelayMs(pc, 80);  // 1000 samples
+  EXPECT_TRUE(machine.soundBlaster().SpeakerIsOn());
+  DelayMs(machine, 80);  // 1000 samples
   ResetDsp();
-  DelayMs(pc, 1000);
+  DelayMs(machine, 1000);
   EXPECT_TRUE(Played()[0].cutOff);
   EXPECT_EQ(Played()[0].heard.size(), 1000u);
-  EXPECT_FALSE(pc.soundBlaster().SpeakerIsOn());
+  EXPECT_FALSE(machine.soundBlaster().SpeakerIsOn());
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ struct SoundCardAtStartUp : ::testing::Test {
 
 TEST_F(SoundCardAtStartUp, ChoiceTwoFindsTheCardAndLoadingGoesOn) {
   HeadlessRun run(folder.path(), AnswerThenKey("2"));
-  run.pc.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E});
+  run.machine.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E});
   EXPECT_EQ(run.Run(), 0);
   ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
   EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(16), "Loading Data:");
-  EXPECT_EQ(run.pc.ports().Log().size(), 4u) << "reset, reset, status, data: nothing more";
+  EXPECT_EQ(run.machine.ports().Log().size(), 4u) << "reset, reset, status, data: nothing more";
 }
 
 TEST_F(SoundCardAtStartUp, NoCardAtTheChosenPortEndsTheProgramWithTwoMessages) {
@@ -39,7 +39,7 @@ TEST_F(SoundCardAtStartUp, NoCardAtTheChosenPortEndsTheProgramWithTwoMessages) {
     HeadlessRun run(f.path(), HeadlessScript{}.Type(0, c.answer));
     run.host.SetAudioAvailable(c.audioOutput);
     EXPECT_EQ(run.Run(), 0) << c.answer;
-    const TextConsole& console = run.pc.console();
+    const TextConsole& console = run.machine.console();
     EXPECT_EQ(console.RowText(15), "") << c.answer;
     EXPECT_EQ(console.RowText(16), "Error while initializing Sound card. Please check configuration..");
     EXPECT_EQ(console.RowText(17), "Gravis Ultrasound owners: Load SBOS!");
@@ -60,9 +60,9 @@ TEST_F(SoundCardAtStartUp, ChoiceTwoFindsTheCardAlsoWithoutSpeakers) {
 
 TEST_F(SoundCardAtStartUp, ChoiceZeroAsksNothingOfTheCard) {
   HeadlessRun run(folder.path(), AnswerThenKey("0"));
-  run.pc.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E, 0x0A, 0x0B, 0x0C, 0x02, 0x03, 0x83});
+  run.machine.ports().StartRecording({0x226, 0x22A, 0x22C, 0x22E, 0x0A, 0x0B, 0x0C, 0x02, 0x03, 0x83});
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_TRUE(run.pc.ports().Log().empty());
+  EXPECT_TRUE(run.machine.ports().Log().empty());
 }
 
 }  // namespace

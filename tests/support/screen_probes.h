@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/vga.h"
+#include "pc/vga.h"
 
 namespace tipsnake::testing {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/run_time_error.h"
+#include "backends/headless/headless_host.h"
+#include "dos/run_time_error.h"
 #include "scores/high_scores.h"
 #include "scores/replace_file.h"
 #include "support/headless_run.h"
@@ -181,14 +181,14 @@ void ExpectOutcomes(const std::vector<DataFileCase>& cases) {
     HeadlessRun run(folder.path(), ThroughTheInfoPage());
     EXPECT_EQ(run.Run(), c.exitCode) << what;
     EXPECT_FALSE(run.ended) << what << ": the run waited for more input";
-    EXPECT_EQ(run.pc.console().ScreenText(), ScreenOf(c.console)) << what;
+    EXPECT_EQ(run.machine.console().ScreenText(), ScreenOf(c.console)) << what;
     if (c.console.size() == 5) {
-      EXPECT_EQ(run.pc.console().Cell(1, 5).attribute, 0x0C) << what << ": the message is light red";
+      EXPECT_EQ(run.machine.console().Cell(1, 5).attribute, 0x0C) << what << ": the message is light red";
       EXPECT_TRUE(run.host.ModesSet().empty()) << what << ": the graphics mode was never set";
     }
     if (c.exitCode == 0 && c.console.size() == 3) {
       EXPECT_EQ(run.host.ModesSet(), (std::vector<std::uint8_t>{0x13, 3})) << what << ": back in text mode";
-      EXPECT_EQ(run.pc.heap().BlocksInUse(), 0u) << what;
+      EXPECT_EQ(run.machine.heap().BlocksInUse(), 0u) << what;
     }
   }
 }
@@ -238,7 +238,7 @@ TEST(FileFaults, ADataFileDeletedOnceTheGameRunsMattersOnlyForTheArchive) {
     HeadlessRun run(folder.path(), ThroughTheInfoPage());
     run.host.onRetrace = [&](Ticks) { fs::remove(folder / c.file); };
     EXPECT_EQ(run.Run(), c.exitCode) << c.file;
-    EXPECT_EQ(run.pc.console().ScreenText(), ScreenOf(c.console)) << c.file;
+    EXPECT_EQ(run.machine.console().ScreenText(), ScreenOf(c.console)) << c.file;
   }
 }
 
@@ -250,7 +250,7 @@ std::string DocumentViewerScreen(std::optional<Fault> fault) {
   HeadlessRun run(folder.path(), HeadlessScript{}.Key(100, kEscape));
   EXPECT_EQ(run.Run({"/H"}), 1);
   EXPECT_TRUE(run.host.ModesSet().empty());
-  return run.pc.console().ScreenText();
+  return run.machine.console().ScreenText();
 }
 const std::string kNoDocument = "Document file ZLGR22.DOC doesn't exist!Can't view it\n";
 
@@ -298,7 +298,7 @@ void ExpectOutcomes(const std::vector<ScoreFileCase>& cases, const HeadlessScrip
     const bool hadFile = ::stat((folder / kHighScoreFile).c_str(), &before) == 0;
     EXPECT_EQ(run.Run(), c.exitCode) << c.what;
     EXPECT_FALSE(run.ended) << c.what << ": the run waited for more input";
-    EXPECT_EQ(run.pc.console().ScreenText(), ScreenOf(c.console)) << c.what;
+    EXPECT_EQ(run.machine.console().ScreenText(), ScreenOf(c.console)) << c.what;
     struct stat now {};
     if (c.fileAfter && hadFile && ::stat((folder / kHighScoreFile).c_str(), &now) == 0) {
       EXPECT_EQ(now.st_mode & 07777, before.st_mode & 07777) << c.what << ": its permissions as they were";
@@ -318,7 +318,7 @@ void Nothing(const TempFolder&, HeadlessRun&) {}
 
 // A disk that takes the first 16 bytes written and then is full.
 void FillTheDiskAfter16Bytes(const TempFolder&, HeadlessRun& run) {
-  run.pc.files().SetBlockWriter(
+  run.machine.files().SetBlockWriter(
       [written = std::size_t{0}](int fd, const void* bytes, std::size_t count) mutable -> long {
         if (written >= 16) {
           errno = ENOSPC;
@@ -358,7 +358,7 @@ TEST(FileFaults, TheHighScoreFileAtStartUpIsMadeWhenMissingUnlessTheDiskIsFullAn
   fs::create_directory(folder / kHighScoreFile);
   HeadlessRun run(folder.path(), ThroughTheInfoPage());
   EXPECT_EQ(run.Run(), 5);
-  EXPECT_EQ(run.pc.console().ScreenText(), ScreenOf(DialogueThen({kWriteError5})));
+  EXPECT_EQ(run.machine.console().ScreenText(), ScreenOf(DialogueThen({kWriteError5})));
   EXPECT_TRUE(fs::is_directory(folder / kHighScoreFile));
   EXPECT_FALSE(folder.Exists(kTemporaryFile));
 }
@@ -416,7 +416,7 @@ TEST(FileFaults, KilledInTheMiddleOfWritingTheOldTableStaysWholeAndTheNextStartR
   ASSERT_GE(child, 0);
   if (child == 0) {
     HeadlessRun run(folder.path(), AGameThatTakesRowOne());
-    run.pc.files().SetBlockWriter([](int fd, const void* bytes, std::size_t count) -> long {
+    run.machine.files().SetBlockWriter([](int fd, const void* bytes, std::size_t count) -> long {
       const long n = static_cast<long>(::write(fd, bytes, count / 2));
       ::fsync(fd);
       ::raise(SIGSTOP);
@@ -445,7 +445,7 @@ TEST(FileFaults, KilledInTheMiddleOfWritingTheOldTableStaysWholeAndTheNextStartR
   // ... and the next table written takes its place.
   HeadlessRun run(folder.path(), AGameThatTakesRowOne());
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.pc.console().ScreenText(), ScreenOf(Farewell()));
+  EXPECT_EQ(run.machine.console().ScreenText(), ScreenOf(Farewell()));
   EXPECT_EQ(folder.Read(kHighScoreFile), next);
   EXPECT_FALSE(folder.Exists(kTemporaryFile));
 }
@@ -454,21 +454,21 @@ TEST(FileFaults, KilledInTheMiddleOfWritingTheOldTableStaysWholeAndTheNextStartR
 TEST(FileFaults, ShortAndInterruptedWritesStillWriteTheWholeTableAndFailuresAreTheirErrors) {
   TempFolder folder;
   HeadlessHost host;
-  Pc pc(host, folder.path());
+  Machine machine(host, folder.path());
   const std::string old = HighScoreFileText(LowTable());
   const std::string next = LowTableWithRowOne();
 
   // One byte a call, every other call interrupted by a signal before it wrote anything.
   folder.Write(kHighScoreFile, old);
   int calls = 0;
-  pc.files().SetBlockWriter([&](int fd, const void* bytes, std::size_t) -> long {
+  machine.files().SetBlockWriter([&](int fd, const void* bytes, std::size_t) -> long {
     if (++calls % 2) {
       errno = EINTR;
       return -1;
     }
     return static_cast<long>(::write(fd, bytes, 1));
   });
-  ReplaceFile(pc.files(), kHighScoreFile, next, "WriteHighScores");
+  ReplaceFile(machine.files(), kHighScoreFile, next, "WriteHighScores");
   EXPECT_EQ(folder.Read(kHighScoreFile), next);
   EXPECT_EQ(calls, static_cast<int>(2 * next.size()));
   EXPECT_FALSE(folder.Exists(kTemporaryFile));
@@ -479,13 +479,13 @@ TEST(FileFaults, ShortAndInterruptedWritesStillWriteTheWholeTableAndFailuresAreT
   };
   for (const Case& c : {Case{ENOSPC, 101}, Case{EDQUOT, 101}, Case{EFBIG, 101}, Case{EIO, 101}, Case{EROFS, 5}}) {
     folder.Write(kHighScoreFile, old);
-    pc.files().SetBlockWriter([&](int, const void*, std::size_t) -> long {
+    machine.files().SetBlockWriter([&](int, const void*, std::size_t) -> long {
       errno = c.error;
       return -1;
     });
     int code = 0;
     try {
-      ReplaceFile(pc.files(), kHighScoreFile, next, "WriteHighScores");
+      ReplaceFile(machine.files(), kHighScoreFile, next, "WriteHighScores");
     } catch (const RunTimeError& e) {
       code = e.code;
       EXPECT_EQ(e.location, "WriteHighScores");

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "backends/headless/indexed_png.h"
 #include "colours.h"
 #include "data_set.h"
 #include "kit_commands.h"
-#include "platform/headless/indexed_png.h"
 #include "support/temp_folder.h"
 #include "wave_file.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "backends/headless/indexed_png.h"
 #include "kit_commands.h"
-#include "platform/headless/indexed_png.h"
 #include "support/temp_folder.h"
 
 namespace tipsnake::kit {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "backends/headless/indexed_png.h"
 #include "kit_commands.h"
 #include "our_data_set.h"
-#include "platform/headless/indexed_png.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -30,7 +30,7 @@ TEST(StartUpWithOurData, ShowsTheLogoAndTheTitleAndEndsCleanly) {
   ASSERT_TRUE(run.host.ConsoleBeforeGraphics());
   EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(17), "Sprites........OK");
   EXPECT_EQ(run.host.ConsoleBeforeGraphics()->RowText(18), "Sound FX........OK");
-  EXPECT_EQ(run.pc.heap().BytesInUse(), 0u) << "everything taken is given back";
+  EXPECT_EQ(run.machine.heap().BytesInUse(), 0u) << "everything taken is given back";
   EXPECT_TRUE(folder.Exists("zlgr22.hip")) << "the default high-score file was made";
 
   const kit::Picture& title = testing::OurDataSet().pictures[1];

@@ -7,12 +7,13 @@
 #include <optional>
 #include <random>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/indexed_png.h"
+#include "backends/headless/headless_host.h"
+#include "backends/headless/indexed_png.h"
 #include "scores/high_scores.h"
+#include "shell/run_tipsnake.h"
 #include "support/headless_run.h"
-#include "support/temp_folder.h"
 #include "support/screen_probes.h"
+#include "support/temp_folder.h"
 #include "tools/our_data_set.h"
 
 namespace tipsnake {
@@ -39,9 +40,9 @@ class Player : public HeadlessHost {
       FeedPollingScreens();
     };
   }
-  void Attach(Pc& pc) override {
-    HeadlessHost::Attach(pc);
-    machine_ = &pc;
+  void Attach(Machine& machine) override {
+    HeadlessHost::Attach(machine);
+    machine_ = &machine;
   }
   void WaitForKeystroke() override {
     HeadlessHost::PollInput();
@@ -131,7 +132,7 @@ class Player : public HeadlessHost {
     }
   }
 
-  Pc* machine_ = nullptr;
+  Machine* machine_ = nullptr;
   std::vector<std::uint8_t> previous_;
   std::optional<std::pair<int, int>> head_;
   bool itemWasOnField_ = false;
@@ -172,10 +173,10 @@ TEST(WholeProgram, FromTheBannerToTheFarewellOnOurData) {
       // Play; then Options; then down to Info; then Escape
       {kEnter, kDown, kEnter, kDown, kEnter, kEscape},
       {{'a', 0x1E}, {'N', 0x31}, {'n', 0x31}, {'A', 0x1E}, kEnter});
-  Pc pc(player, folder.path());
+  Machine machine(player, folder.path());
   int exitCode = -1;
   try {
-    exitCode = RunTipsnake(pc, {});
+    exitCode = RunTipsnake(machine, {});
   } catch (const ScriptEnded& e) {
     FAIL() << player.waitKeys.size() << "/" << player.menuKeys.size() << "/" << player.nameKeys.size() << " eaten " << player.itemsEaten << " piloted " << player.ticksPiloted << " the run stopped waiting for " << e.waitingFor << " at " << TicksToMilliseconds(e.at) << " ms";
   }
@@ -186,7 +187,7 @@ TEST(WholeProgram, FromTheBannerToTheFarewellOnOurData) {
 
   HighScoreTable table;
   HeadlessHost reader;
-  Pc readerPc(reader, folder.path());
+  Machine readerPc(reader, folder.path());
   ReadHighScores(readerPc, table);
   EXPECT_EQ(table[1].name, "aNnA    ") << "stored as typed, trailing spaces included";
   EXPECT_GE(table[1].promille, 0.2);
@@ -195,9 +196,9 @@ TEST(WholeProgram, FromTheBannerToTheFarewellOnOurData) {
   const auto& transfers = player.SoundRecording().Transfers();
   ASSERT_GE(transfers.size(), 2u) << "the item's sound and the game-over effect";
   EXPECT_EQ(transfers.back().samples.size(), 12238u) << "the game-over effect";
-  EXPECT_EQ(pc.console().RowText(4), "");
-  EXPECT_EQ(pc.console().Cell(1, 1).attribute, 0x0F);
-  EXPECT_EQ(pc.heap().BlocksInUse(), 0u);
+  EXPECT_EQ(machine.console().RowText(4), "");
+  EXPECT_EQ(machine.console().Cell(1, 1).attribute, 0x0F);
+  EXPECT_EQ(machine.heap().BlocksInUse(), 0u);
 
   // The waits: title, start of the game, hall of fame, options three times, info, exit picture.
   ASSERT_EQ(player.screensAtWaits.size(), 8u);
@@ -218,13 +219,13 @@ TEST(WholeProgram, TheSameKeysGiveTheSameRun) {
     for (int row = 1; row <= kHighScoreRows; ++row) lowTable[row] = {0.0, "Nimbo"};
     folder.Write(kHighScoreFile, HighScoreFileText(lowTable));
     Player player({kEnter, kUp, kEnter, kEnter}, {kEnter, kEscape}, {{'Z', 0x2C}, kEnter});
-    Pc pc(player, folder.path());
+    Machine machine(player, folder.path());
     std::uint64_t hash = 1469598103934665603ull;
     player.onRetrace = [&, pilot = player.onRetrace](Ticks t) {
       pilot(t);
-      for (std::uint8_t b : pc.DisplayWindow().first(64000)) hash = (hash ^ b) * 1099511628211ull;
+      for (std::uint8_t b : machine.DisplayWindow().first(64000)) hash = (hash ^ b) * 1099511628211ull;
     };
-    EXPECT_EQ(RunTipsnake(pc, {}), 0);
+    EXPECT_EQ(RunTipsnake(machine, {}), 0);
     lastScreens[run].assign(reinterpret_cast<std::uint8_t*>(&hash), reinterpret_cast<std::uint8_t*>(&hash) + 8);
     files[run] = folder.Read(kHighScoreFile);
   }
@@ -254,11 +255,11 @@ TEST(WholeProgram, MashedKeysNeverCrashOrHang) {
     const std::optional<int> exitCode = run.Run();
     if (exitCode) {
       EXPECT_EQ(*exitCode, 0) << "seed " << seed;
-      EXPECT_EQ(run.pc.heap().BlocksInUse(), 0u) << "seed " << seed;
+      EXPECT_EQ(run.machine.heap().BlocksInUse(), 0u) << "seed " << seed;
     }
     HighScoreTable table;
     HeadlessHost reader;
-    Pc readerPc(reader, folder.path());
+    Machine readerPc(reader, folder.path());
     EXPECT_NO_THROW(ReadHighScores(readerPc, table)) << "seed " << seed;
   }
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
+#include "dos/machine.h"
 #include "graphics/large_font.h"
 #include "graphics/small_font.h"
 #include "graphics/vga_primitives.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
 
 namespace tipsnake::kit {
 
@@ -21,10 +21,10 @@ template <typename Draw>
 Mask DrawnMask(int width, int rows, Draw draw) {
   if (width > kScreenWidth - 8) throw KitError("a text line is too wide for the screen");
   HeadlessHost host;
-  Pc pc(host, std::filesystem::temp_directory_path());
-  FillScreen(pc, 0);
-  draw(pc);
-  const auto window = pc.DisplayWindow();
+  Machine machine(host, std::filesystem::temp_directory_path());
+  FillScreen(machine, 0);
+  draw(machine);
+  const auto window = machine.DisplayWindow();
   Mask mask = Mask::Empty(std::max(width, 1), rows);
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < mask.width; ++x)
@@ -36,11 +36,11 @@ Mask DrawnMask(int width, int rows, Draw draw) {
 
 Mask SmallTextMask(std::string_view text) {
   const int width = static_cast<int>(text.size()) * 4 - 1;
-  return DrawnMask(width, 5, [&](Pc& pc) {
+  return DrawnMask(width, 5, [&](Machine& machine) {
     SmallTextPen pen;
     SetSmallTextPos(pen, 0, kTop);
     SetSmallTextColor(pen, kInk);
-    DrawSmallText(pc, pen, text);
+    DrawSmallText(machine, pen, text);
   });
 }
 
@@ -53,11 +53,11 @@ int LargeTextWidth(std::string_view text) {
 Mask LargeTextMask(std::string_view text) {
   // A glyph may reach past its advance (the last one most of all); keep the whole cell.
   const int width = LargeTextWidth(text) + 8;
-  Mask mask = DrawnMask(width, 8, [&](Pc& pc) {
+  Mask mask = DrawnMask(width, 8, [&](Machine& machine) {
     LargeTextPen pen;
     SetLargeTextPos(pen, 0, kTop);
     SetLargeTextColor(pen, kInk);
-    DrawLargeText(pc, pen, text);
+    DrawLargeText(machine, pen, text);
   });
   int used = LargeTextWidth(text);
   for (int y = 0; y < mask.height; ++y)

@@ -11,10 +11,10 @@
 #include <numbers>
 #include <string>
 
+#include "backends/headless/indexed_png.h"
 #include "colours.h"
 #include "data_set.h"
 #include "picture_helpers.h"
-#include "platform/headless/indexed_png.h"
 #include "snake_drawing.h"
 
 namespace tipsnake::kit {

@@ -1,11 +1,11 @@
 #include "kit_commands.h"
 
+#include "backends/headless/indexed_png.h"
 #include "colours.h"
 #include "document.h"
 #include "logo.h"
 #include "pictures.h"
 #include "previews.h"
-#include "platform/headless/indexed_png.h"
 #include "sounds.h"
 #include "sprites.h"
 #include "wave_file.h"

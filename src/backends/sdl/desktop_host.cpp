@@ -1,0 +1,369 @@
+#include "backends/sdl/desktop_host.h"
+
+#include <SDL2/SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_key_translation.h"
+#include "backends/terminal/cp437.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+
+namespace tipsnake {
+
+namespace {
+
+constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;  // callers look again after it
+// Each reading of SDL's queue is a round of system calls on the display's connection, and a quiet
+// menu frame does little else: the program's looks at the keys read it at most once a millisecond,
+// and waits of up to about a tick (the menu's 15 ms, a retrace) sleep without waking for events.
+constexpr Ticks kQueueReadGap = kTicksPerMillisecond;
+constexpr Ticks kLongestSleptWait = 20 * kTicksPerMillisecond;
+
+std::chrono::nanoseconds DurationOf(Ticks t) {
+  // Split so the product stays within 64 bits for any run time.
+  const Ticks seconds = t / kTicksPerSecond, rest = t % kTicksPerSecond;
+  return std::chrono::seconds(seconds) + std::chrono::nanoseconds(rest * 1'000'000'000 / kTicksPerSecond);
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(Options options)
+    : options_(options),
+      renderer_(TerminalRenderer::Options{terminal_.OutputIsTerminal(),
+                                          !(terminal_.InputIsTerminal() && terminal_.OutputIsTerminal()),
+                                          terminal_.WindowSize().columns, terminal_.WindowSize().rows}) {
+  terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+}
+
+DesktopHost::~DesktopHost() {
+  machine_ = nullptr;  // the Machine is gone before its host
+  Shutdown();
+}
+
+AudioOutput* DesktopHost::Audio() {
+  if (!audioOpened_) {
+    audioOpened_ = true;
+    audio_ = SdlAudio::Open();
+    audioMissing_ = audio_ == nullptr;
+  }
+  return audio_.get();
+}
+
+void DesktopHost::Shutdown() {
+  if (audio_ && audio_->Lost()) audioLost_ = true;
+  audio_.reset();
+  window_.reset();
+  if (machine_) renderer_.Finish(machine_->console());
+  FlushConsole();
+  terminal_.Restore();
+  // Said once the terminal is itself again, so the line does not break the drawn console.
+  if (audioMissing_) {
+    audioMissing_ = false;
+    std::cerr << "tipsnake: no sound output was found, so the sound card played unheard" << std::endl;
+  }
+  if (audioLost_) {
+    audioLost_ = false;
+    std::cerr << "tipsnake: the sound output went away during the game, so the sound card played on unheard"
+              << std::endl;
+  }
+}
+
+Ticks DesktopHost::Now() {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+  const auto n = static_cast<Ticks>(ns);
+  return n / 1'000'000'000 * kTicksPerSecond + n % 1'000'000'000 * kTicksPerSecond / 1'000'000'000;
+}
+
+TimeOfDay DesktopHost::LocalTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+  const int hundredths = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
+}
+
+void DesktopHost::FlushConsole() {
+  bool wrote = false;
+  if (renderer_.HasOutput()) {
+    terminal_.Write(renderer_.TakeOutput());
+    wrote = true;
+  }
+  // A resized terminal, or one given back to the program after a stop, is drawn anew for its size
+  // (the console, or the notice of the size it needs).
+  if (machine_ && terminal_.TakeRedraw()) {
+    const TerminalDevice::Size size = terminal_.WindowSize();
+    if (terminal_.TakeResume()) {
+      renderer_.Resumed(size.columns, size.rows, machine_->console());
+    } else {
+      renderer_.Resized(size.columns, size.rows, machine_->console());
+    }
+    terminal_.Write(renderer_.TakeOutput());
+    wrote = true;
+  }
+  if (wrote) terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+}
+
+// ---- waiting ----
+
+void DesktopHost::SleepUntil(Ticks until) {
+  // An absolute deadline on the monotonic clock, which steady_clock reads too: no drift from
+  // the time spent between computing the wait and starting it.
+  const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>((start_ + DurationOf(until)).time_since_epoch());
+  timespec deadline{};
+  deadline.tv_sec = static_cast<std::time_t>(at.count() / 1'000'000'000);
+  deadline.tv_nsec = static_cast<long>(at.count() % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+bool DesktopHost::WaitForWindowEvent(Ticks until) {
+  const Ticks now = Now();
+  if (until <= now) return false;
+  const Ticks remaining = until - now;
+  if (remaining < 2 * kTicksPerMillisecond) {
+    SleepUntil(until);  // the event wait counts in whole milliseconds; the last one is slept exactly
+    return false;
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / kTicksPerMillisecond) - 1) != 1) return false;
+  HandleEvent(event);
+  return true;
+}
+
+void DesktopHost::WaitUntil(Ticks deadline) {
+  FlushConsole();
+  // The monitor shows a changed picture at the first retrace of the wait.
+  const Ticks firstRetrace = NextRetraceStart(Now());
+  bool showPending = window_ && FrameChanged();
+  if (!window_ || deadline <= Now() + kLongestSleptWait) {
+    // A short wait is slept through: the program looks at the keys after it, and that reading of
+    // SDL's queue takes what came meanwhile (the keys are read only there in any case).
+    if (window_) ReadWindowEventsIfDue();
+    if (showPending && firstRetrace <= deadline) {
+      SleepUntil(firstRetrace);
+      ShowFrame();
+    }
+    SleepUntil(deadline);
+    return;
+  }
+  // A longer one wakes for the window's events (a close, an uncovered window). SDL's queue is read
+  // at the start and after a wait that brought an event: a wait that timed out has just read the
+  // queue itself, and one of under 2 ms is a plain sleep.
+  bool eventsMayWait = true;
+  for (;;) {
+    if (window_ && eventsMayWait) {
+      PumpWindowEvents();
+    } else if (window_) {
+      for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+    }
+    const Ticks now = Now();
+    if (showPending && now >= firstRetrace && window_) {
+      ShowFrame();
+      showPending = false;
+    }
+    if (now >= deadline) return;
+    if (!window_) {
+      SleepUntil(deadline);
+      continue;
+    }
+    Ticks wake = deadline;
+    if (showPending) wake = std::min(wake, firstRetrace);
+    if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, now));
+    eventsMayWait = WaitForWindowEvent(wake);
+  }
+}
+
+void DesktopHost::WaitForKeystroke() {
+  FlushConsole();
+  if (!window_) {
+    ReadTerminalKeys(keyParser_.Pending() ? TerminalKeyParser::kEscapeWaitMilliseconds : -1);
+    if (machine_->keyboard().Empty() && terminal_.InputEnded() && !keyParser_.Pending()) {
+      // No key can come any more: the read fails as the run time reports it.
+      RaiseRunTimeError(kErrorDiskReadError, "GetKey");
+    }
+    return;
+  }
+  PumpWindowEvents();
+  if (!machine_->keyboard().Empty()) return;
+  ShowFrameIfChanged();
+  Ticks wake = Now() + kLongestKeyWait;
+  if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, *repeat);
+  WaitForWindowEvent(wake);
+  if (window_) PumpWindowEvents();
+}
+
+void DesktopHost::PollInput() {
+  if (window_) {
+    ReadWindowEventsIfDue();
+  } else {
+    FlushConsole();
+    ReadTerminalKeys(0);
+  }
+}
+
+std::optional<std::string> DesktopHost::ReadTypedLine() {
+  renderer_.SyncCursor();
+  FlushConsole();
+  std::optional<std::string> line = terminal_.ReadLine([this] { FlushConsole(); });
+  if (!line) return std::nullopt;
+  return Utf8ToCp437(*line);
+}
+
+// ---- the terminal's keys ----
+
+void DesktopHost::ReadTerminalKeys(int timeoutMs) {
+  terminal_.UseRawKeys();
+  renderer_.SyncCursor();
+  FlushConsole();
+  std::string bytes;
+  const bool open = terminal_.Read(bytes, timeoutMs);
+  std::vector<Keystroke> keys;
+  const Ticks now = Now();
+  for (char b : bytes) keyParser_.Feed(static_cast<std::uint8_t>(b), keys);
+  if (!bytes.empty()) lastTerminalByteAt_ = now;
+  // An Escape that nothing followed within the wait is the Escape key itself.
+  if (keyParser_.Pending() && (!open || (bytes.empty() && now >= lastTerminalByteAt_ +
+                                                                   TerminalKeyParser::kEscapeWaitMilliseconds *
+                                                                       kTicksPerMillisecond))) {
+    keyParser_.Timeout(keys);
+  }
+  for (const Keystroke& key : keys) PushKey(key);
+}
+
+// ---- the window ----
+
+void DesktopHost::VideoModeSet(std::uint8_t mode) {
+  FlushConsole();
+  if (mode != 0x13) {
+    window_.reset();
+    typematic_ = Typematic{};
+    shownValid_ = false;
+    return;
+  }
+  if (window_) return;
+  std::string error;
+  window_ = SdlWindow::Open(&error, options_.presentPath);
+  if (!window_) {
+    Shutdown();
+    std::cerr << "tipsnake: no display for the game window (" << error << ")" << std::endl;
+    throw ProgramEnd{kExitNoDisplay};
+  }
+  SDL_StartTextInput();
+  shownValid_ = false;
+  ShowFrame();
+}
+
+void DesktopHost::RetraceBegan() {
+  if (!window_) return;
+  ReadWindowEventsIfDue();
+  ShowFrameIfChanged();
+}
+
+bool DesktopHost::FrameChanged() const {
+  if (!shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_) return true;
+  return std::memcmp(machine_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
+}
+
+void DesktopHost::ShowFrame() {
+  std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
+  shownDacGeneration_ = machine_->vga().DacGeneration();
+  shownValid_ = true;
+  window_->Present(shown_.data(), machine_->vga().Dac());
+  ++framesPresented_;
+  if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
+}
+
+void DesktopHost::ShowFrameIfChanged() {
+  if (window_ && FrameChanged()) ShowFrame();
+}
+
+void DesktopHost::PushKey(Keystroke key) {
+  machine_->keyboard().Push(key);  // a full buffer drops the key, as the BIOS does (with a beep)
+}
+
+void DesktopHost::PushWindowKey(Keystroke key) {
+  PushKey(key);
+  if (observers_.keyQueued) observers_.keyQueued(std::chrono::steady_clock::now(), key);
+}
+
+void DesktopHost::ReadWindowEventsIfDue() {
+  if (queueReadValid_ && Now() < queueReadAt_ + kQueueReadGap) {
+    for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+    return;
+  }
+  PumpWindowEvents();
+}
+
+void DesktopHost::PumpWindowEvents() {
+  queueReadAt_ = Now();
+  queueReadValid_ = true;
+  SDL_Event event;
+  while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
+  for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{0};  // the window was closed: the program ends at once
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+          window_->SizeChanged();
+          ShowFrame();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          typematic_ = Typematic{};  // the release of a held key would go elsewhere
+          break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (event.key.repeat) {
+        textOfPressTaken_ = true;  // SDL's own repeat, and its text: the keyboard's typematic repeats instead
+        break;
+      }
+      if (IsFullScreenToggle(key.scancode, key.mod)) {
+        window_->ToggleFullScreen();
+        textOfPressTaken_ = true;
+        break;
+      }
+      // Every key pressed, Shift too, becomes the one the typematic repeats.
+      typematic_.Press(static_cast<int>(key.scancode), Now());
+      if (IsModifierKey(key.scancode)) break;
+      scanCodeOfPress_ = PcScanCodeOf(key.scancode);
+      textOfPressTaken_ = false;
+      if (auto keystroke = KeystrokeOfKeyPress(key.scancode, key.sym, key.mod)) {
+        PushWindowKey(*keystroke);
+        typematic_.Bind(*keystroke);
+        textOfPressTaken_ = true;
+      }
+      break;
+    }
+    case SDL_KEYUP: typematic_.Release(static_cast<int>(event.key.keysym.scancode)); break;
+    case SDL_TEXTINPUT:
+      if (textOfPressTaken_) break;
+      for (std::uint8_t c : PcCharactersOfText(event.text.text)) {
+        const Keystroke keystroke{c, scanCodeOfPress_ != 0 ? scanCodeOfPress_ : ScanCodeOfCharacter(c)};
+        PushWindowKey(keystroke);
+        typematic_.Bind(keystroke);
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace tipsnake

@@ -1,0 +1,47 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "backends/sdl/present_geometry.h"
+#include "pc/vga.h"
+
+namespace tipsnake {
+
+// The 256 DAC entries as 32-bit pixels 0x00RRGGBB, each 6-bit intensity widened to 8 bits as
+// round(v * 255 / 63), so 63 is full brightness.
+using XrgbPalette = std::array<std::uint32_t, 256>;
+XrgbPalette XrgbOfDac(const DacPalette& dac);
+
+// Mixes two pixels: `weight` (0..256) parts of b, the rest of a.
+constexpr std::uint32_t BlendXrgb(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t redBlue = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
+  const std::uint32_t green = (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
+  return redBlue | green;
+}
+
+// The 320 by 200 picture, each pixel repeated preScale.x times across and preScale.y times down,
+// into `out` (rows `pitch` pixels apart).
+void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale, std::uint32_t* out,
+                   std::size_t pitch);
+
+// The same for the picture pixels of `area` only, into `out` at the area's pre-scaled corner.
+void DrawPreScaledRect(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale,
+                       const ScreenRect& area, std::uint32_t* out, std::size_t pitch);
+
+// The picture scaled to the destination the taps were made for (SharpScaleTaps), into `out`.
+// `rows` is working space kept between frames.
+void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                     const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows);
+// The same for destination rows firstRow..endRow - 1 only (`out` is still row 0).
+void DrawSharpScaledRows(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
+                         std::size_t firstRow, std::size_t endRow);
+// The same for the destination pixels of `area` only (`out` is still the destination's corner).
+void DrawSharpScaledRect(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
+                         const ScreenRect& area);
+
+}  // namespace tipsnake

@@ -1,0 +1,290 @@
+#include "backends/sdl/sdl_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace tipsnake {
+
+namespace {
+
+constexpr int kStartWidth = 960, kStartHeight = 720;  // three window pixels per picture pixel across
+constexpr int kSmallestWidth = 320, kSmallestHeight = 240;
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, for glGetString
+
+bool NameSaysSoftware(const char* name) {
+  if (!name) return true;
+  for (const char* word : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(name, word)) return true;
+  }
+  return false;
+}
+
+// The renderer lost what its textures held (a graphics device reset): the next frame is drawn
+// whole, as only the changed areas would otherwise be uploaded into an empty texture.
+int ForgetTextureOnReset(void* window, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+    static_cast<SdlWindow*>(window)->SizeChanged();
+  }
+  return 1;
+}
+
+}  // namespace
+
+const char* NameOf(PresentPath path) { return path == PresentPath::kTexture ? "texture" : "surface"; }
+
+bool MachineHasGraphicsDevice() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", error);
+}
+
+bool RendererIsSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (!(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;  // Direct3D, Metal, Vulkan: a real device
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return true;
+  return NameSaysSoftware(reinterpret_cast<const char*>(getString(kGlRenderer)));
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<PresentPath> path) {
+  // Our own handlers restore the terminal on Ctrl+C; SDL must not take those signals over.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface is written by our own code; SDL must not put an OpenGL texture behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Unless the user names a video driver, only a real display will do: SDL would otherwise fall
+  // back to drawing into memory that nobody sees.
+  const bool driverNamed = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driverNamed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (error) *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  if (!driverNamed) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverNamed && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "the display cannot be opened";
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> window(new SdlWindow);
+  if (!window->CreateWindow(error)) return nullptr;  // the destructor ends SDL's video again
+  PresentPath chosen = path.value_or(MachineHasGraphicsDevice() ? PresentPath::kTexture : PresentPath::kSurface);
+  if (chosen == PresentPath::kTexture) {
+    std::string reason;
+    if (!window->StartTexturePath(&reason) || (!path && RendererIsSoftware(window->renderer_))) {
+      // No usable graphics processor: a fresh plain window, drawn into through its surface.
+      window->DestroyWindow();
+      if (!window->CreateWindow(error)) return nullptr;
+      chosen = PresentPath::kSurface;
+    }
+  }
+  window->path_ = chosen;
+  return window;
+}
+
+bool SdlWindow::CreateWindow(std::string* error) {
+  int width = kStartWidth, height = kStartHeight;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // Smaller screens get the largest 4:3 window that fits.
+    const ScreenRect fit = LetterboxOf(std::min(width, usable.w), std::min(height, usable.h));
+    width = std::max(fit.width, kSmallestWidth);
+    height = std::max(fit.height, kSmallestHeight);
+  }
+  window_ = SDL_CreateWindow("Tipsnake 2.2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!window_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kSmallestWidth, kSmallestHeight);
+  id_ = SDL_GetWindowID(window_);
+  layoutValid_ = false;
+  return true;
+}
+
+void SdlWindow::DestroyWindow() {
+  if (renderer_) SDL_DelEventWatch(ForgetTextureOnReset, this);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  layoutValid_ = false;
+}
+
+SdlWindow::~SdlWindow() {
+  DestroyWindow();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::StartTexturePath(std::string* error) {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_AddEventWatch(ForgetTextureOnReset, this);
+  return true;
+}
+
+void SdlWindow::SizeChanged() { layoutValid_ = false; }
+
+void SdlWindow::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  layoutValid_ = false;
+}
+
+void SdlWindow::Present(const std::uint8_t* picture, const DacPalette& dac) {
+  const XrgbPalette palette = XrgbOfDac(dac);
+  if (path_ == PresentPath::kTexture) {
+    PresentThroughTexture(picture, palette);
+  } else {
+    PresentThroughSurface(picture, palette);
+  }
+}
+
+void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPalette& palette) {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (!layoutValid_ || width != laidOutWidth_ || height != laidOutHeight_) {
+    destination_ = LetterboxOf(width, height);
+    const PreScale preScale = PreScaleFor(destination_);
+    if (!texture_ || preScale != preScale_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   kPictureWidth * preScale.x, kPictureHeight * preScale.y);
+      if (!texture_) return;
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+      preScale_ = preScale;
+    }
+    laidOutWidth_ = width;
+    laidOutHeight_ = height;
+    damage_.Forget();
+    layoutValid_ = true;
+  }
+  // The texture holds the picture pre-scaled without filtering, so a changed picture area is a
+  // texture area of whole pre-scaled pixels; the renderer's smooth scaling reads the texture whole.
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, palette);
+  if (areas.empty()) return;  // only colours that no pixel shows have changed
+  long changed = 0;
+  for (const ScreenRect& area : areas) changed += static_cast<long>(area.width) * area.height;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (static_cast<double>(changed) > wholeFrameShare_ * kPictureWidth * kPictureHeight) {
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return damage_.Forget();
+    DrawPreScaled(picture, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+    SDL_UnlockTexture(texture_);
+  } else {
+    for (const ScreenRect& area : areas) {
+      const SDL_Rect part{area.x * preScale_.x, area.y * preScale_.y, area.width * preScale_.x,
+                          area.height * preScale_.y};
+      if (SDL_LockTexture(texture_, &part, &pixels, &pitch) != 0) return damage_.Forget();
+      DrawPreScaledRect(picture, palette, preScale_, area, static_cast<std::uint32_t*>(pixels),
+                        static_cast<std::size_t>(pitch) / 4);
+      SDL_UnlockTexture(texture_);
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{destination_.x, destination_.y, destination_.width, destination_.height};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPalette& palette) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  bool wholeWindow = false;
+  // A new size is laid out even before its event arrives: the surface is already the new one.
+  if (!layoutValid_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
+    destination_ = LetterboxOf(surface->w, surface->h);
+    preScale_ = PreScaleFor(destination_);
+    across_ = SharpScaleTaps(kPictureWidth, destination_.width, preScale_.x);
+    down_ = SharpScaleTaps(kPictureHeight, destination_.height, preScale_.y);
+    acrossReach_ = ReachOf(across_, kPictureWidth);
+    downReach_ = ReachOf(down_, kPictureHeight);
+    laidOutWidth_ = surface->w;
+    laidOutHeight_ = surface->h;
+    SDL_FillRect(surface, nullptr, 0);  // the bars
+    damage_.Forget();
+    layoutValid_ = wholeWindow = true;
+  }
+  if (destination_.width <= 0 || destination_.height <= 0) return;
+
+  // The window areas that show the changed picture areas: each grown by the reach of the smooth
+  // scaling (a picture pixel tints the window pixels blended with it), within the picture's place.
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, palette);
+  if (areas.empty()) return;  // only colours that no pixel shows have changed
+  std::array<SDL_Rect, FrameDamage::kMostAreas> parts{};
+  int partCount = 0;
+  long drawn = 0;
+  for (const ScreenRect& area : areas) {
+    const ScreenRect d = DestinationOf(area, acrossReach_, downReach_);
+    const int left = std::max(d.x, 0), top = std::max(d.y, 0);
+    const int right = std::min(d.x + d.width, destination_.width), bottom = std::min(d.y + d.height, destination_.height);
+    if (left >= right || top >= bottom) continue;
+    parts[static_cast<std::size_t>(partCount++)] = SDL_Rect{left, top, right - left, bottom - top};
+    drawn += static_cast<long>(right - left) * (bottom - top);
+  }
+  if (partCount == 0) return;
+  const bool whole = wholeWindow || static_cast<double>(drawn) > wholeFrameShare_ * destination_.width *
+                                                                    static_cast<double>(destination_.height);
+  if (whole) {
+    partCount = 1;
+    parts[0] = SDL_Rect{0, 0, destination_.width, destination_.height};
+  }
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    damage_.Forget();  // nothing was drawn: the next frame is drawn whole
+    return;
+  }
+  auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(destination_.y) * surface->pitch +
+                 static_cast<std::size_t>(destination_.x) * surface->format->BytesPerPixel;
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  if (!direct) {
+    converted_.resize(static_cast<std::size_t>(destination_.width) * static_cast<std::size_t>(destination_.height));
+  }
+  const auto width = static_cast<std::size_t>(destination_.width);
+  for (int i = 0; i < partCount; ++i) {
+    SDL_Rect& part = parts[static_cast<std::size_t>(i)];
+    const ScreenRect area{part.x, part.y, part.w, part.h};
+    if (direct) {
+      DrawSharpScaledRect(picture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
+                          static_cast<std::size_t>(surface->pitch) / 4, rows_, area);
+    } else {
+      DrawSharpScaledRect(picture, palette, across_, down_, converted_.data(), width, rows_, area);
+      const auto x = static_cast<std::size_t>(part.x), y = static_cast<std::size_t>(part.y);
+      SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888, converted_.data() + y * width + x,
+                        destination_.width * 4, surface->format->format,
+                        origin + y * static_cast<std::size_t>(surface->pitch) + x * surface->format->BytesPerPixel,
+                        surface->pitch);
+    }
+    part.x += destination_.x;
+    part.y += destination_.y;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (wholeWindow) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, parts.data(), partCount);
+  }
+}
+
+}  // namespace tipsnake

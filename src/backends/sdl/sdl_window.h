@@ -1,0 +1,84 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/frame_damage.h"
+#include "backends/sdl/frame_pixels.h"
+#include "backends/sdl/present_geometry.h"
+#include "pc/vga.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace tipsnake {
+
+// How a frame reaches the window. With a graphics processor, SDL's renderer scales a texture
+// (the picture pre-scaled by whole numbers) smoothly to the window. Without one, OpenGL would
+// run on the processor through a software rasterizer at many times the cost, so the picture is
+// scaled by our own code straight into the window's surface instead.
+enum class PresentPath { kTexture, kSurface };
+const char* NameOf(PresentPath path);
+
+// The window that shows the 320 by 200 mode: titled "Tipsnake 2.2", resizable, the picture
+// in 4:3 with black bars, Alt+Enter for the full screen.
+class SdlWindow {
+ public:
+  // Starts SDL's video and opens the window; null (and a reason) when there is no display.
+  // `path` forces a way of presenting; otherwise it is chosen by what the machine has.
+  static std::unique_ptr<SdlWindow> Open(std::string* error, std::optional<PresentPath> path = std::nullopt);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Shows the picture (64000 palette indexes) through the DAC.
+  void Present(const std::uint8_t* picture, const DacPalette& dac);
+  // The window changed size or was uncovered: the next Present lays the picture out again.
+  void SizeChanged();
+  void ToggleFullScreen();
+  // A frame whose changed areas cover more than `share` of the picture is drawn and uploaded
+  // whole; below that only the areas are. 0 draws every changed frame whole.
+  void SetWholeFrameShare(double share) { wholeFrameShare_ = share; }
+  // The share a window starts with: past it, drawing area by area costs as much as the whole
+  // frame or more (tipsnake-bench-present-damage measures where the two meet).
+  static constexpr double kWholeFrameShare = 0.6;
+  std::uint32_t Id() const { return id_; }
+  PresentPath Path() const { return path_; }
+
+ private:
+  SdlWindow() = default;
+  bool CreateWindow(std::string* error);
+  void DestroyWindow();
+  bool StartTexturePath(std::string* error);
+  void PresentThroughTexture(const std::uint8_t* picture, const XrgbPalette& palette);
+  void PresentThroughSurface(const std::uint8_t* picture, const XrgbPalette& palette);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::uint32_t id_ = 0;
+  PresentPath path_ = PresentPath::kSurface;
+  bool layoutValid_ = false;
+  ScreenRect destination_;
+  PreScale preScale_;
+  ScaleTaps across_, down_;
+  std::vector<std::uint32_t> rows_;
+  std::vector<std::uint32_t> converted_;  // for a surface whose pixels are not 32-bit XRGB
+  // What the window shows now, to find the areas a frame changes; the surface path also needs to
+  // know how far each picture pixel reaches in the window through the smooth scaling.
+  FrameDamage damage_;
+  ScaleReach acrossReach_, downReach_;
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the surface or renderer output the layout is for
+  double wholeFrameShare_ = kWholeFrameShare;
+};
+
+// True when the renderer draws through a software rasterizer (no graphics processor to speak of).
+bool RendererIsSoftware(SDL_Renderer* renderer);
+// True when the machine shows a graphics device (a DRM render node or an NVIDIA device).
+bool MachineHasGraphicsDevice();
+
+}  // namespace tipsnake

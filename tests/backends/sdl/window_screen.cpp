@@ -1,0 +1,281 @@
+// window-screen: tells which of the game's screens an X window shows, for the tests that drive
+// the game in its window and must know where it is before they press a key or close it.
+//
+//   window-screen WINDOW FOLDER                     prints what the window shows now
+//   window-screen --wait NAME [--settled | --moving] [--white INDEX] [--timeout SECONDS] WINDOW FOLDER
+//                                                   waits until it shows NAME
+//
+// FOLDER holds the screens to tell apart as indexed PNG files (NAME.png), snapshots of the
+// game's display made by the headless runner. The window's picture is read back at the centre
+// of each of the 320 x 200 picture pixels (the picture fills the window in 4:3, bars around it)
+// and compared with each screen in two ways:
+//  - fit: how far the window's colours follow the screen's palette indexes, whatever the
+//    palette is now: for each index, the share of its pixels that show the colour most of them
+//    show. A screen fading in, or whose colours rotate, still fits; a different picture does not.
+//  - exact: the share of pixels that show exactly the snapshot's own colour (the DAC's 6 bits
+//    made 8 as the window does), so a fade is known to be over.
+// The window shows NAME when NAME fits best (at least 0.9) and the window is not dark (two
+// colours at least). --settled also wants exact at 0.99 in every look for a quarter of a second
+// (a fade is over: the game waits for its key); --moving wants the look to differ from the one
+// before (a game runs); --white wants the pixels of palette index INDEX white. The window is
+// looked at 25 times a second.
+//
+// The line printed: NAME FIT EXACT, or "dark" or "unknown". Exit codes: 0 shown (or printed),
+// 1 not shown before the timeout (the last line printed), 2 the window or the display is gone,
+// 3 usage or a screen file that cannot be read.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/headless/indexed_png.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
+
+struct Screen {
+  std::string name;
+  std::vector<std::uint8_t> indexes;    // kPixels palette indexes
+  std::vector<std::uint32_t> colours;   // kPixels 0xRRGGBB as the snapshot shows them
+};
+
+struct Look {
+  std::string name;  // "dark", "unknown" or a screen's name
+  double fit = 0, exact = 0;
+  std::optional<std::uint32_t> colourOfIndex;  // of the --white index, in the best screen
+};
+
+bool xError = false;
+int NoteError(Display*, XErrorEvent*) {
+  xError = true;
+  return 0;
+}
+int DisplayGone(Display*) {
+  std::printf("gone\n");
+  std::fflush(stdout);
+  std::_Exit(2);
+}
+
+std::optional<std::vector<Screen>> ReadScreens(const std::filesystem::path& folder) {
+  std::vector<Screen> screens;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != ".png") continue;
+    std::string error;
+    const auto image = tipsnake::ReadIndexedPng(entry.path(), &error);
+    if (!image || image->width != kWidth || image->height != kHeight) {
+      std::fprintf(stderr, "window-screen: %s: %s\n", entry.path().c_str(), image ? "not 320 x 200" : error.c_str());
+      return std::nullopt;
+    }
+    Screen s;
+    s.name = entry.path().stem().string();
+    s.indexes = image->pixels;
+    s.colours.resize(kPixels);
+    for (int i = 0; i < kPixels; ++i) {
+      const std::uint8_t index = image->pixels[static_cast<std::size_t>(i)];
+      std::array<std::uint8_t, 3> rgb{};
+      if (index < image->palette.size()) rgb = image->palette[index];
+      s.colours[static_cast<std::size_t>(i)] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+    screens.push_back(std::move(s));
+  }
+  if (ec || screens.empty()) {
+    std::fprintf(stderr, "window-screen: no screens in %s\n", folder.c_str());
+    return std::nullopt;
+  }
+  return screens;
+}
+
+// The window's colour at the centre of every picture pixel; nullopt when it cannot be read.
+std::optional<std::vector<std::uint32_t>> ReadWindow(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  xError = false;
+  if (!XGetWindowAttributes(display, window, &attributes) || xError) return std::nullopt;
+  const int w = attributes.width, h = attributes.height;
+  if (w < kWidth || h < kHeight) return std::nullopt;
+  // The picture's place: the largest 4:3 rectangle, centred.
+  int pw = w, ph = h;
+  if (w * 3 > h * 4) pw = h * 4 / 3; else ph = w * 3 / 4;
+  const int px = (w - pw) / 2, py = (h - ph) / 2;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  XSync(display, False);
+  if (!image || xError) {
+    if (image) XDestroyImage(image);
+    return std::nullopt;
+  }
+  std::vector<std::uint32_t> samples(kPixels);
+  for (int y = 0; y < kHeight; ++y) {
+    const int wy = py + static_cast<int>((static_cast<long>(2 * y + 1) * ph) / (2 * kHeight));
+    for (int x = 0; x < kWidth; ++x) {
+      const int wx = px + static_cast<int>((static_cast<long>(2 * x + 1) * pw) / (2 * kWidth));
+      const unsigned long pixel = XGetPixel(image, wx, wy);
+      const auto r = static_cast<std::uint32_t>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+      const auto g = static_cast<std::uint32_t>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      const auto b = static_cast<std::uint32_t>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+      samples[static_cast<std::size_t>(y * kWidth + x)] = r << 16 | g << 8 | b;
+    }
+  }
+  XDestroyImage(image);
+  return samples;
+}
+
+Look Compare(const std::vector<std::uint32_t>& window, const std::vector<Screen>& screens, int whiteIndex) {
+  Look look;
+  // The window's colours, numbered; at the centres of picture pixels there are at most as many
+  // as the palette has, a few more where a frame was being drawn.
+  std::unordered_map<std::uint32_t, int> numbers;
+  std::vector<std::uint32_t> colourOf;
+  std::vector<int> count, number(window.size());
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const auto [at, added] = numbers.try_emplace(window[i], static_cast<int>(colourOf.size()));
+    if (added) {
+      colourOf.push_back(window[i]);
+      count.push_back(0);
+    }
+    number[i] = at->second;
+    ++count[static_cast<std::size_t>(at->second)];
+  }
+  int visible = 0;  // colours on at least a thousandth of the picture
+  for (int n : count) visible += n * 1000 >= kPixels;
+  if (visible < 2) {
+    look.name = "dark";
+    return look;
+  }
+  look.name = "unknown";
+  const std::size_t colours = colourOf.size();
+  std::vector<int> pairs(256 * colours);
+  double bestFit = 0.9;
+  for (const Screen& s : screens) {
+    // For each palette index of the screen: how often each window colour shows where it is.
+    std::fill(pairs.begin(), pairs.end(), 0);
+    int exact = 0;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      ++pairs[s.indexes[i] * colours + static_cast<std::size_t>(number[i])];
+      exact += window[i] == s.colours[i];
+    }
+    int agreeing = 0;
+    std::array<std::size_t, 256> most{};  // the window colour most of each index's pixels show
+    for (std::size_t index = 0; index < 256; ++index) {
+      const int* row = &pairs[index * colours];
+      most[index] = static_cast<std::size_t>(std::max_element(row, row + colours) - row);
+      agreeing += row[most[index]];
+    }
+    const double fit = static_cast<double>(agreeing) / kPixels;
+    if (fit > bestFit) {
+      bestFit = fit;
+      look.name = s.name;
+      look.fit = fit;
+      look.exact = static_cast<double>(exact) / kPixels;
+      look.colourOfIndex.reset();
+      const auto w = static_cast<std::size_t>(whiteIndex);
+      if (whiteIndex >= 0 && pairs[w * colours + most[w]] > 0) look.colourOfIndex = colourOf[most[w]];
+    }
+  }
+  return look;
+}
+
+void Print(const Look& look) {
+  if (look.name == "dark" || look.name == "unknown") {
+    std::printf("%s\n", look.name.c_str());
+  } else {
+    std::printf("%s %.4f %.4f\n", look.name.c_str(), look.fit, look.exact);
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string wanted;
+  bool settled = false, moving = false;
+  int white = -1;
+  double timeout = 60;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--wait" && i + 1 < argc) {
+      wanted = argv[++i];
+    } else if (a == "--settled") {
+      settled = true;
+    } else if (a == "--moving") {
+      moving = true;
+    } else if (a == "--white" && i + 1 < argc) {
+      white = std::atoi(argv[++i]);
+    } else if (a == "--timeout" && i + 1 < argc) {
+      timeout = std::atof(argv[++i]);
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (rest.size() != 2 || white > 255 || (settled && moving)) {
+    std::fprintf(stderr,
+                 "usage: window-screen [--wait NAME [--settled | --moving] [--white INDEX] [--timeout SECONDS]] "
+                 "WINDOW FOLDER\n");
+    return 3;
+  }
+  const auto screens = ReadScreens(rest[1]);
+  if (!screens) return 3;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::printf("gone\n");
+    return 2;
+  }
+  XSetErrorHandler(NoteError);
+  XSetIOErrorHandler(DisplayGone);
+  const Window window = static_cast<Window>(std::strtoul(rest[0].c_str(), nullptr, 0));
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(timeout);
+  Clock::time_point holdingSince{};
+  bool holding = false;
+  Look look;
+  std::vector<std::uint32_t> previous;
+  for (;;) {
+    auto samples = ReadWindow(display, window);
+    if (!samples) {
+      std::printf("gone\n");
+      return 2;
+    }
+    look = Compare(*samples, *screens, white);
+    if (wanted.empty()) break;
+    const bool shown = look.name == wanted && (!settled || look.exact >= 0.99) &&
+                       (!moving || (!previous.empty() && *samples != previous)) &&
+                       (white < 0 || look.colourOfIndex == std::uint32_t{0xFFFFFF});
+    previous = std::move(*samples);
+    const auto now = Clock::now();
+    // A settled screen is taken for one only when it stays so: a fade's last steps may change
+    // no colour that shows.
+    if (!shown) {
+      holding = false;
+    } else if (!settled) {
+      break;
+    } else if (!holding) {
+      holding = true;
+      holdingSince = now;
+    } else if (now - holdingSince >= std::chrono::milliseconds(250)) {
+      break;
+    }
+    if (now >= deadline) {
+      Print(look);
+      XCloseDisplay(display);
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  Print(look);
+  XCloseDisplay(display);
+  return 0;
+}

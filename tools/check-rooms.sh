@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# check-rooms.sh [SRC]: checks that every file under SRC (default: src/ beside this script's
+# folder) includes only what its room may use, and prints each include that breaks the rule.
+#   - Only backends/ includes SDL or terminal headers: everything else reaches the screen, the
+#     keyboard and the speakers through the Host (backends/host.h).
+#   - pc/ (the emulated hardware) includes only pc/ and the C++ standard library.
+#   - Every other room includes only the rooms below it (the table below); a header that is
+#     shared across rooms on purpose is named on its own.
+# Exit code 0 when every include is allowed, 1 when one is not.
+set -euo pipefail
+src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
+
+# ROOM: what its files may include, by room ("dos/") or by file ("game/game_settings.h").
+declare -A allowed=(
+  [pc]="pc/"
+  [dos]="pc/ dos/ backends/host.h"
+  [session]="pc/ dos/ backends/host.h session/"
+  [graphics]="pc/ dos/ backends/host.h graphics/"
+  [scores]="pc/ dos/ backends/host.h scores/"
+  [sound]="pc/ dos/ backends/host.h sound/ game/game_settings.h"
+  [program]="pc/ dos/ backends/host.h graphics/ sound/ scores/ game/game_settings.h game/game_state.h program/"
+  [game]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ game/"
+  [screens]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ screens/"
+  [shell]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ session/ shell/"
+  [backends]="pc/ dos/ backends/ graphics/ program/ session/ shell/"
+)
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
+sdl_or_terminal='^(SDL|SDL2/|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'
+
+problems=0
+report() {
+  echo "$1: $2" >&2
+  problems=$((problems + 1))
+}
+while IFS= read -r -d '' file; do
+  relative=${file#"$src"/}
+  room=${relative%%/*}
+  [ "$room" = "$relative" ] && continue  # a file at the top of src/ belongs to no room
+  if [ -z "${allowed[$room]+set}" ]; then
+    report "$relative" "the room $room/ is not in the table of rooms"
+    continue
+  fi
+  while IFS= read -r line; do
+    [[ $line =~ $include_line ]] || continue
+    kind=${BASH_REMATCH[1]}
+    name=${BASH_REMATCH[2]}
+    if [[ $name =~ $sdl_or_terminal ]] || [[ $name == */SDL*.h ]]; then
+      [ "$room" = backends ] || report "$relative" "includes $name (only backends/ may include SDL or terminal headers)"
+      continue
+    fi
+    if [ "$kind" = "<" ]; then
+      # pc/ uses the C++ standard library only: its headers have no extension and no folder.
+      if [ "$room" = pc ] && [[ $name == *.* || $name == */* ]]; then
+        report "$relative" "includes <$name> (pc/ includes only pc/ and the C++ standard library)"
+      fi
+      continue
+    fi
+    [[ $name == */* ]] || continue  # a header beside the file (tests and tools do this)
+    ok=0
+    for entry in ${allowed[$room]}; do
+      if [[ $entry == */ && $name == "$entry"* ]] || [ "$name" = "$entry" ]; then ok=1; fi
+    done
+    [ "$ok" = 1 ] || report "$relative" "includes \"$name\", which $room/ may not use (it may use: ${allowed[$room]})"
+  done <"$file"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+if [ "$problems" -ne 0 ]; then
+  echo "$problems include(s) break the rooms' rules" >&2
+  exit 1
+fi
+echo "every include keeps to its room"
