@@ -20,7 +20,7 @@ class Machine;
 // day it seeds its random numbers from; a session numbers those calls and keeps what each of them
 // brought, so a replay is the same run whatever the speed of the machine it plays on.
 //
-// The file is text, one line per event (see the README):
+// The file is text, one line per event (see docs/sessions.md):
 //
 //   tipsnake-session 1
 //   version Tipsnake 2.2 (port 1)

@@ -10,7 +10,7 @@
 namespace tipsnake::kit {
 namespace {
 
-// The README shows copies of what unpack writes; they must still be what the kit makes.
+// The README and docs/data-set.md show copies of what unpack writes; they must still be what the kit makes.
 TEST(ReadmePictures, AreWhatTheKitMakesNow) {
   const char* source = std::getenv("TIPSNAKE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
