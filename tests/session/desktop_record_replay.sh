@@ -7,6 +7,8 @@
 # Exit code 77: skipped.
 set -u
 tipsnake=$1 headless=$2 data=$3 close_window=$4
+# shellcheck source=../support/x_display.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/x_display.sh"
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -20,14 +22,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=:$((200 + RANDOM % 600))
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
+# A display of its own, which answers before anything starts on it.
+if ! start_xvfb "$work/xvfb.log"; then
+  echo "FAIL: no display could be started: $(tail -3 "$work/xvfb.log")"
+  exit 1
+fi
+pids+=("$xvfb_pid")
+export SDL_AUDIODRIVER=dummy
 # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
 printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
 export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The load: busy processes of our own, ended at the end.
 for i in 1 2 3 4; do

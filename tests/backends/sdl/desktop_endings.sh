@@ -17,6 +17,8 @@
 set -u
 group=$1 tipsnake=$2 headless=$3 data=$4 close_window=$5 window_screen=$6
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/x_display.sh
+source "$here/../../support/x_display.sh"
 for tool in Xvfb xdotool tmux stty; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -64,33 +66,10 @@ new_case() {  # new_case NAME: the folder with the data files and the table
   cp "$c/game/zlgr22.hip" "$c/scores-before"
 }
 
-# A display of its own, at a number that no other server holds: Xvfb takes the number's lock file
-# before it listens, so the display is ours once the lock names our server. (Letting Xvfb pick a
-# free number itself is not safe when several start at once: one that gives a number up can
-# remove the socket of the server that kept it.)
+# A display of its own (tests/support/x_display.sh).
 start_display() {
-  local attempt n pid
-  for attempt in $(seq 30); do
-    n=$((1000 + RANDOM % 9000))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    # -noreset: a server resets when its last client leaves, and a game connecting meanwhile
-    # finds no display; the looks of xdotool before the game's window opens would do that.
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$c/xvfb.log" 2>&1 &
-    pid=$!
-    for i in $(seq 300); do
-      kill -0 "$pid" 2>/dev/null || break  # the number was taken after all: another one
-      if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] &&
-        DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
-        echo "$pid" >"$c/xvfb.pid"
-        export DISPLAY=:$n
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  fail "no display could be started: $(tail -3 "$c/xvfb.log")"
+  start_xvfb "$c/xvfb.log" || fail "no display could be started: $(tail -3 "$c/xvfb.log")"
+  echo "$xvfb_pid" >"$c/xvfb.pid"
 }
 
 stop_display() {
@@ -141,6 +120,9 @@ start_game() {
     # As an interactive shell does, a fresh line after a program that Ctrl+C ended.
     printf '[ "$(cat %q)" = "signal 2" ] && echo\n' "$c/status"
     echo 'echo "the shell again"'
+    # The pane's shell then waits as a prompt would; its pid file lets the clean-up end it even
+    # when the pane was closed under it.
+    printf 'echo $$ >%q\n' "$c/runner.pid"
     echo 'exec sleep 600'
   } >"$c/run.sh"
   chmod +x "$c/run.sh"
