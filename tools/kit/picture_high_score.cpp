@@ -86,7 +86,11 @@ void DrawShelves(Canvas& canvas, int left, int right) {
     while (true) {
       const int width = 8 + random.Below(5), height = 26 + random.Below(18);
       if (x + width > right - 2) break;
-      DrawBottle(canvas, x, shelf - 1, height, width, kBottleGlass[static_cast<std::size_t>(random.Below(4))], random.Below(3));
+      // The two draws are made one after the other (the last argument's first, as the data set
+      // has always been drawn), so every compiler builds the same picture.
+      const int style = random.Below(3);
+      const int glass = random.Below(4);
+      DrawBottle(canvas, x, shelf - 1, height, width, kBottleGlass[static_cast<std::size_t>(glass)], style);
       x += width + 2 + random.Below(3);
     }
     canvas.FillRect(left, shelf, right, shelf + 2, kWood.Plain(0.85));
