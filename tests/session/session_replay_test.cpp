@@ -512,7 +512,7 @@ TEST(SessionFile, TheHeadlessCommandReportsHowTheReplayEnded) {
 
 // ---- the recorded sessions kept with the tests ----
 
-// Sessions of our data set, recorded on the desktop and on the test headless: every screen of
+// Sessions of our data set, recorded on the desktop and on the test machine: every screen of
 // the program, replayed; a change that alters any of them fails here with its retrace. A change
 // of our pictures that is meant is taken into them with TIPSNAKE_REWRITE_SESSIONS=1: the same
 // keys, new data checksums and frame checks (the games must still end as recorded).

@@ -132,25 +132,28 @@ IndexedImage HeadlessHost::ScreenAsShown() const {
   return image;
 }
 
-void HeadlessHost::WriteSnapshot(const std::string& file) {
+std::filesystem::path HeadlessHost::OutputPath(const std::string& file) {
   const std::filesystem::path path = outputFolder / file;
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) throw OutputFailed{"cannot make the folder " + path.parent_path().string() + ": " + ec.message()};
+  return path;
+}
+
+void HeadlessHost::WriteSnapshot(const std::string& file) {
+  const std::filesystem::path path = OutputPath(file);
   std::string error;
-  if (WriteIndexedPng(path, ScreenAsShown(), &error)) {
-    written.push_back(path);
-  } else {
-    outputErrors.push_back(error);
-  }
+  if (!WriteIndexedPng(path, ScreenAsShown(), &error)) throw OutputFailed{error};
+  written.push_back(path);
 }
 
 void HeadlessHost::WriteConsoleDump(const std::string& file) {
-  const std::filesystem::path path = outputFolder / file;
+  const std::filesystem::path path = OutputPath(file);
   std::ofstream out(path, std::ios::binary);
   for (int row = 1; row <= TextConsole::kRows; ++row) out << machine_->console().RowText(row) << '\n';
-  if (out) {
-    written.push_back(path);
-  } else {
-    outputErrors.push_back("cannot write " + path.string());
-  }
+  out.flush();
+  if (!out) throw OutputFailed{"cannot write " + path.string()};
+  written.push_back(path);
 }
 
 }  // namespace tipsnake

@@ -20,6 +20,12 @@ struct ScriptEnded {
   Ticks at = 0;
 };
 
+// Thrown when a snapshot or console step cannot write its file: the run stops there, so a test
+// that reads the output folder never looks at files that are not there. Not caught by the game.
+struct OutputFailed {
+  std::string what;
+};
+
 // One transfer the sound card played on the headless machine.
 struct PlayedTransfer {
   Ticks startedAt = 0;
@@ -98,16 +104,17 @@ class HeadlessHost : public Host {
 
   // Called at each retrace, right after it began; tests hook in to look at the screen and DAC.
   std::function<void(Ticks)> onRetrace;
-  // Where snapshot and console steps write their files (relative names are relative to it).
+  // Where snapshot and console steps write their files (relative names are relative to it); it
+  // is made when missing. A file that cannot be written throws OutputFailed.
   std::filesystem::path outputFolder = ".";
-  // Files written by snapshot and console steps, and errors met writing them.
+  // Files written by snapshot and console steps.
   std::vector<std::filesystem::path> written;
-  std::vector<std::string> outputErrors;
 
  private:
   void RunStepsUpTo(Ticks t);
   void WriteSnapshot(const std::string& file);
   void WriteConsoleDump(const std::string& file);
+  std::filesystem::path OutputPath(const std::string& file);
 
   HeadlessScript script_;
   std::size_t next_ = 0;  // next script step not yet run

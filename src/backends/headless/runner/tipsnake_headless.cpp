@@ -1,4 +1,4 @@
-// tipsnake-headless: runs the game on the test headless in a folder, from a script of timed keys
+// tipsnake-headless: runs the game on the test machine in a folder, from a script of timed keys
 // and typed lines, writing the console text and screen snapshots the script asks for; or plays a
 // recorded session (--replay) as fast as it can.
 #include <chrono>
@@ -25,6 +25,9 @@ constexpr double kIdleAfterScriptMs = 60000;
 constexpr int kExitUsage = 125;
 constexpr int kExitSessionRefused = 65;
 constexpr int kExitReplayDiffers = 66;
+// A snapshot, the console text or the session file could not be written: the run's output is
+// not all there, whatever the game's own exit code was.
+constexpr int kExitOutputFailed = 74;
 
 void Usage() {
   std::cerr << "usage: tipsnake-headless [--folder DIR] [--output DIR] [--console FILE] [--record FILE] SCRIPT [-- ARGUMENTS...]\n"
@@ -32,7 +35,8 @@ void Usage() {
                "  Runs Tipsnake in DIR (default: the current directory) with the keys and typed lines\n"
                "  of SCRIPT (\"-\" for standard input). Snapshots and console dumps go to the output\n"
                "  folder (default: the current directory). At the end the console text is printed (or\n"
-               "  written to FILE). The exit code is the program's, or 124 when the script ended first.\n"
+               "  written to FILE). The exit code is the program's, or 124 when the script ended first,\n"
+               "  or 74 when a snapshot, the console text or the session file could not be written.\n"
                "  --record FILE writes the run as a session file; --replay FILE plays one with the data\n"
                "  files of DIR in a scratch folder and prints how it ended and how fast it ran\n"
                "  (exit code 65: the session was refused, 66: the replay differs from the recording).\n";
@@ -181,18 +185,29 @@ int main(int argc, char** argv) {
     std::cerr << "tipsnake-headless: the script ended at " << tipsnake::TicksToMilliseconds(ended.at)
               << " ms while the program waited for " << ended.waitingFor << "\n";
     exitCode = kExitScriptEnded;
+  } catch (const tipsnake::OutputFailed& failed) {
+    std::cerr << "tipsnake-headless: " << failed.what << "; the run stopped there\n";
+    exitCode = kExitOutputFailed;
   }
-  for (const std::string& e : headless.outputErrors) std::cerr << "tipsnake-headless: " << e << "\n";
   if (!recordFile.empty()) {
     recorder.Finish(exitCode, folder);
-    if (!tipsnake::session::WriteFile(recordFile, recorded, &error)) std::cerr << "tipsnake-headless: " << error << "\n";
+    if (!tipsnake::session::WriteFile(recordFile, recorded, &error)) {
+      std::cerr << "tipsnake-headless: " << error << "\n";
+      exitCode = kExitOutputFailed;
+    }
   }
 
   const std::string screen = machine.console().ScreenText();
   if (consoleFile.empty()) {
     std::cout << screen;
   } else {
-    std::ofstream(consoleFile, std::ios::binary) << screen;
+    std::ofstream out(consoleFile, std::ios::binary);
+    out << screen;
+    out.flush();
+    if (!out) {
+      std::cerr << "tipsnake-headless: cannot write " << consoleFile << "\n";
+      exitCode = kExitOutputFailed;
+    }
   }
   return exitCode;
 }
