@@ -314,7 +314,7 @@ class Pilot : public HeadlessHost {
     if (itemShown_ && items.empty()) ++drunk_;
     itemShown_ = !items.empty();
     if (drunk_ >= drinks_ || !head_ || items.empty()) return;
-    const auto& [hx, hy] = *head_;
+    const int hx = head_->first, hy = head_->second;
     const auto item = *std::min_element(items.begin(), items.end(), [&](const auto& a, const auto& b) {
       return std::abs(a.first - hx) + std::abs(a.second - hy) < std::abs(b.first - hx) + std::abs(b.second - hy);
     });
