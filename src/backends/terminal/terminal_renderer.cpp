@@ -220,13 +220,24 @@ void TerminalRenderer::SyncCursor() {
   MoveTerminalCursorTo(column_, row_);
 }
 
+int TerminalRenderer::RowsKeptAtTheEnd() const { return column_ == 1 ? row_ - 1 : row_; }
+
 std::string TerminalRenderer::RestoreSequence() const {
   if (!options_.ansi) return terminalColumn_ == 1 ? "" : "\n";
   std::string sequence = "\x1b[0m";
   if (ShowsNotice()) {
     sequence += "\x1b[r\x1b[2J\x1b[H";  // the notice goes; the shell goes on at the top
   } else if (ownsScreen_) {
-    sequence += "\x1b[r" + CursorPosition(1, TextConsole::kRows) + "\r\n";
+    // The shell goes on right below what the program left: the rows down to the console's
+    // cursor stay, everything below them is cleared, and the prompt stands where the cursor is
+    // (on the next row when the cursor's row holds text before it).
+    const int keptRows = RowsKeptAtTheEnd();
+    sequence += "\x1b[r";
+    if (keptRows < TextConsole::kRows) {
+      sequence += CursorPosition(1, keptRows + 1) + "\x1b[J";
+    } else {
+      sequence += CursorPosition(1, TextConsole::kRows) + "\r\n";
+    }
   } else if (terminalColumn_ != 1) {
     sequence += "\r\n";
   }
@@ -333,14 +344,8 @@ void TerminalRenderer::Finish(const TextConsole& console) {
   }
   output_ += "\x1b[?25h";
   shownAttribute_ = TextConsole::kStartAttribute;
-  // The rows above the cursor, and any below it that hold text.
-  int lastRow = console.CursorRow() - 1;
-  for (int row = TextConsole::kRows; row > lastRow; --row) {
-    if (!console.RowText(row).empty()) {
-      lastRow = row;
-      break;
-    }
-  }
+  // The rows down to the cursor, as the prompt follows them on a terminal the console fits.
+  const int lastRow = RowsKeptAtTheEnd();
   for (int row = 1; row <= lastRow; ++row) {
     const int length = static_cast<int>(console.RowText(row).size());
     for (int column = 1; column <= length; ++column) {

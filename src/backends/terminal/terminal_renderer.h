@@ -58,16 +58,18 @@ class TerminalRenderer : public ConsoleSink {
   // when it owns the screen; before that the row being written is shown again on the line the
   // shell left the cursor on, so a question stands before the answer typed to it.
   void Resumed(int columns, int rows, const TextConsole& console);
-  // The program ends. Where the notice stands, it gives way to the console's rows written as
-  // plain lines (in their colours, trailing blanks left out), so what the program left on the
-  // console (the manual's last page, the farewell, an error report) stays readable in the
-  // terminal, with the shell's prompt below it. A notice that has not reached the terminal yet
+  // The program ends. Where the notice stands, it gives way to the console's rows down to the
+  // cursor written as plain lines (in their colours, trailing blanks left out), so what the
+  // program left on the console (the manual's last page, the farewell, an error report) stays
+  // readable in the terminal, with the shell's prompt below it. A notice that has not reached the terminal yet
   // (the farewell clears the console and ends at once) is dropped, and the lines follow the
   // teletype's.
   void Finish(const TextConsole& console);
 
   // The bytes that give the terminal back to the shell: default colours, the whole screen
-  // scrolling again, and the cursor on a fresh line below what the program showed.
+  // scrolling again, and the cursor on a fresh line right below what the program showed: below
+  // the console's rows down to its cursor, with nothing under it (the farewell's three lines
+  // and its empty row, then the prompt on row 5).
   std::string RestoreSequence() const;
   bool OwnsScreen() const { return ownsScreen_; }
   // True while the terminal shows the size notice in place of the console.
@@ -80,6 +82,9 @@ class TerminalRenderer : public ConsoleSink {
 
  private:
   static constexpr int kUnknown = -1;
+  // How many console rows stay on the terminal when the program ends: those down to the
+  // cursor's row, that row too when the cursor stands after text on it.
+  int RowsKeptAtTheEnd() const;
   bool ConsoleFits() const { return options_.columns >= TextConsole::kColumns && options_.rows >= TextConsole::kRows; }
   void MoveTerminalCursorTo(int column, int row);
   void MoveWithinFlow(int column, int row);

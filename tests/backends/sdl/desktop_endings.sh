@@ -92,6 +92,8 @@ open(my $f, ">", $ENV{GAME_STATUS}) or die "$ENV{GAME_STATUS}: $!";
 print $f (($s & 127) ? "signal " . ($s & 127) : "exit " . ($s >> 8)), "\n";
 close $f;'
 
+# The size of the terminal the game runs on (a case may set its own before start_game).
+pane_columns=100 pane_rows=30
 # start_game [NAME=VALUE...] [-- ARGUMENTS...]: the game in a tmux pane of its own terminal server,
 # from a runner that keeps the terminal's settings before and after it, how it ended and its
 # standard error, and then prints a line as the shell's prompt would. The runner outlives a
@@ -127,7 +129,7 @@ start_game() {
   } >"$c/run.sh"
   chmod +x "$c/run.sh"
   printf 'leak:libdbus-1.so\n' >"$c/leaks.supp"
-  tmux -S "$c/tmux.sock" new-session -d -x 100 -y 30 "$c/run.sh" || fail "tmux did not start"
+  tmux -S "$c/tmux.sock" new-session -d -x "$pane_columns" -y "$pane_rows" "$c/run.sh" || fail "tmux did not start"
 }
 
 game_pid() { cat "$c/game-pid" 2>/dev/null; }
@@ -200,8 +202,8 @@ terminal_restored() {
   wait_for_text "the shell again"
   local state
   state=$(tmux -S "$c/tmux.sock" display -p '#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower} #{alternate_on}')
-  [ "$state" = "1 0 29 0" ] ||
-    fail "the terminal is not itself again (cursor shown, scroll region, alternate screen: $state, expected 1 0 29 0)"
+  [ "$state" = "1 0 $((pane_rows - 1)) 0" ] ||
+    fail "the terminal is not itself again (cursor shown, scroll region, alternate screen: $state, expected 1 0 $((pane_rows - 1)) 0)"
   # The runner's own line, read alone with its attributes: no colour left over from the game.
   local row
   row=$(tmux -S "$c/tmux.sock" capture-pane -p | grep -n '^the shell again$' | cut -d: -f1)
@@ -271,6 +273,28 @@ road_hall_of_fame() { to_name_entry; key A b Return; shows halloffame --settled;
 road_options() { to_menu_entry 2; key Return; shows options --settled; }
 road_info() { to_menu_entry 3; key Return; shows info --settled; }
 road_exit() { to_menu; key Escape; shows exit --settled; }
+
+# The way out through the exit screen on terminals of 25 and 40 rows: the farewell's three lines
+# on rows 1 to 3, its empty row 4, and the shell's next line (the runner's, where a prompt would
+# stand) right below on row 5, nothing scrolled away.
+farewell_case() {  # farewell_case ROWS
+  new_case "farewell-$1-rows"
+  pane_columns=80 pane_rows=$1
+  start_display
+  start_game
+  road_exit
+  key space
+  ended "exit 0"
+  stderr_is ""
+  terminal_restored
+  local shown expected
+  shown=$(tmux -S "$c/tmux.sock" capture-pane -p | head -6)
+  expected=$(printf '%s\n' "Quorndelvik's Tipsnake 2.2" "Thanks for playing!" "Type tipsnake /H to read the manual." "" \
+    "the shell again" "")
+  [ "$shown" = "$expected" ] || fail "the terminal's first rows are not the farewell and the shell's line: $(printf '%q' "$shown")"
+  scores_unchanged
+  passed "the farewell on rows 1 to 3 of $1, the shell's line on row 5"
+}
 
 # The terminal closed while the game asks for the sound card: the read finds the input ended,
 # which ends the program with run-time error 100 as any input that ends before an answer does.
@@ -424,7 +448,9 @@ case $group in
       "close_case options road_options scores_unchanged"
       "close_case info road_info scores_unchanged"
       "close_case exit-screen road_exit scores_unchanged"
-      "close_terminal_at_port_question")
+      "close_terminal_at_port_question"
+      "farewell_case 25"
+      "farewell_case 40")
     ;;
   display)
     cases=("display_lost_case game road_game scores_unchanged"

@@ -126,10 +126,11 @@ TEST(TerminalRenderer, TheRestoreSequenceLeavesTheCursorOnAFreshLineInDefaultCol
   flowing.Output();
   EXPECT_EQ(flowing.renderer.RestoreSequence(), "\x1b[0m\r\n\x1b[?25h");
 
+  // A console that owns the screen and was left empty: the prompt at the top, nothing below it.
   ShownConsole owning(kAnsi);
   owning.console.ClearScreen();
   owning.Output();
-  EXPECT_EQ(owning.renderer.RestoreSequence(), "\x1b[0m\x1b[r\x1b[25;1H\r\n\x1b[?25h");
+  EXPECT_EQ(owning.renderer.RestoreSequence(), "\x1b[0m\x1b[r\x1b[1;1H\x1b[J\x1b[?25h");
 }
 
 // ---- terminals of other sizes ----
@@ -282,6 +283,68 @@ TEST(TerminalRendererSize, ResizingWhileTheConsoleShowsDrawsItAgainOrTheNoticeWi
   ExpectShowsTheConsole(sized.terminal, sized.shown.console, 80, 25);
 }
 
+// What the program leaves on a terminal the console fits, with the shell's prompt: the rows
+// down to the console's cursor, the prompt right below them and nothing under it.
+TEST(TerminalRenderer, TheShellsPromptFollowsTheRowsDownToTheConsolesCursor) {
+  struct Case {
+    const char* what;
+    int terminalRows;
+    void (*write)(TextConsole&);
+    std::vector<std::string> rows;  // the terminal's rows from row 1 to the prompt's row
+  };
+  const auto farewell = [](TextConsole& console) {
+    console.ClearScreen();
+    console.SetTextColor(15);
+    for (const char* line : {"Quorndelvik's Tipsnake 2.2", "Thanks for playing!", "Type tipsnake /H to read the manual."}) {
+      console.Write(line);
+      console.WriteLine("");
+    }
+    console.WriteLine("");
+    console.SetTextColor(7);
+  };
+  const auto reportOverOldRows = [](TextConsole& console) {
+    console.ClearScreen();
+    for (int row = 1; row <= 6; ++row) console.WriteLine("old row " + std::to_string(row));
+    console.MoveCursor(1, 2);
+    console.WriteLine("Runtime error 100 at GetKey.");
+  };
+  const auto manual = [](TextConsole& console) {
+    console.ClearScreen();
+    for (int row = 1; row <= 23; ++row) console.WriteLine("line " + std::to_string(row));
+    console.MoveCursor(1, 25);
+    console.Write(" Tipsnake 2.2 - Document viewer");
+    console.MoveCursor(80, 25);  // where the banner of 79 characters leaves it
+  };
+  std::vector<std::string> manualOn40;
+  for (int row = 1; row <= 23; ++row) manualOn40.push_back("line " + std::to_string(row));
+  manualOn40.insert(manualOn40.end(), {"", " Tipsnake 2.2 - Document viewer", ""});
+  std::vector<std::string> manualOn25(manualOn40.begin() + 1, manualOn40.end());  // row 1 scrolls away
+
+  const Case cases[] = {
+      {"the farewell, 80 x 25", 25, farewell,
+       {"Quorndelvik's Tipsnake 2.2", "Thanks for playing!", "Type tipsnake /H to read the manual.", "", ""}},
+      {"the farewell, 80 x 40", 40, farewell,
+       {"Quorndelvik's Tipsnake 2.2", "Thanks for playing!", "Type tipsnake /H to read the manual.", "", ""}},
+      {"a report written over older rows", 25, reportOverOldRows, {"old row 1", "Runtime error 100 at GetKey.", ""}},
+      {"the manual's last page, 80 x 40", 40, manual, manualOn40},
+      {"the manual's last page, 80 x 25", 25, manual, manualOn25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SizedTerminal shown(80, c.terminalRows);
+    c.write(shown.shown.console);
+    shown.Show();
+    shown.terminal.Feed(shown.shown.renderer.RestoreSequence());
+    const int promptRow = static_cast<int>(c.rows.size());
+    EXPECT_EQ(shown.terminal.CursorRow(), promptRow);
+    EXPECT_EQ(shown.terminal.CursorColumn(), 1);
+    for (int row = 1; row <= c.terminalRows; ++row) {
+      const std::string expected = row <= promptRow ? c.rows[static_cast<std::size_t>(row - 1)] : "";
+      EXPECT_EQ(shown.terminal.RowText(row), expected) << "row " << row;
+    }
+  }
+}
+
 TEST(TerminalRendererSize, EndingWhileTheNoticeShowsLeavesTheConsolesRowsAsLinesWithThePromptBelow) {
   SizedTerminal small(60, 20);
   small.shown.console.ClearScreen();
@@ -311,6 +374,7 @@ TEST(TerminalRendererSize, EndingWhileTheNoticeShowsLeavesTheConsolesRowsAsLines
   WritePage(page.console, 1);
   page.console.MoveCursor(1, 24);
   page.console.Write(std::string(70, 'w'));
+  page.console.MoveCursor(80, 25);  // where the manual's banner leaves the cursor
   page.Output();
   page.renderer.Finish(page.console);
   VirtualTerminal tall(60, 40);

@@ -144,6 +144,10 @@ class VirtualTerminal {
         break;
       case 'J':
         if (n[0] == 2) std::fill(cells_.begin(), cells_.end(), Cell{" ", pen_});
+        if (n[0] == 0) {  // from the cursor to the end of the screen
+          std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(column_, row_, columns_)), cells_.end(),
+                    Cell{" ", pen_});
+        }
         break;
       case 'r': {
         const int top = std::max(n[0], 1);
