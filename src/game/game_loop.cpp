@@ -165,7 +165,7 @@ bool RunGameTick(Program& program) {
   WaitRetrace(machine);
   // Only a decay resets the counter: at 0.0 promille it runs past 500 and wraps first.
   if (program.settings.Difficulty == GameSettings::kHard && g.DecayTicks == kDecayPeriod && g.Promille > 0) {
-    g.Promille -= 0.1;
+    ChangePromilleByTenths(g, -1);
     g.DecayTicks = 0;
     ShowPromille(program);
   }

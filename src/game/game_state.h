@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 namespace tipsnake {
@@ -28,6 +29,8 @@ struct GameState {
   std::uint16_t ItemX = 0, ItemY = 0;
   // Growth-giving items still to come that will not lengthen the snake.
   std::int16_t NoGrowthCount = 0;
+  // A real number, as the high-score file holds it; the game's own changes keep it a whole
+  // number of tenths (ChangePromilleByTenths).
   double Promille = 0.0;
   // Grey level of palette entry 100, the colour of the two hint lines.
   std::uint8_t HintFade = 63;
@@ -39,6 +42,15 @@ struct GameState {
   // Flips every tick; the drift works only on ticks where it is 1.
   std::uint8_t DriftTick = 0;
 };
+
+// Items add and the decay takes whole tenths of a promille. The sum is taken in tenths and the
+// promille becomes the double nearest that many tenths (the value "0.30" in the high-score file
+// reads as), so no binary rounding residue builds up: 0.4 less four decays is exactly 0.0, not
+// 2.8e-17 that decays once more to -0.1, and 0.2 + 0.3 + 0.3 - 0.1 + 0.2 - 0.1 + 0.2 is exactly
+// 1.0, which does not drift.
+inline void ChangePromilleByTenths(GameState& g, int tenths) {
+  g.Promille = static_cast<double>(std::llround(g.Promille * 10.0) + tenths) / 10.0;
+}
 
 // The values a game starts with. Direction, PreviousDirection and the item's kind and place keep
 // what the previous game left.

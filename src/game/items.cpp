@@ -16,11 +16,12 @@ namespace {
 constexpr std::uint8_t kFirstDeadlyColour = 199;
 
 struct ItemEffect {
-  double promille;
+  int promilleTenths;
   std::int32_t growth;
 };
-// Kinds 1 to 5 raise the promille and lengthen the snake; 6 and 7 have effects of their own.
-constexpr ItemEffect kItemEffects[] = {{0.3, 50}, {0.2, 40}, {0.2, 40}, {0.2, 40}, {0.5, 70}};
+// Kinds 1 to 5 raise the promille (0.3, 0.2, 0.2, 0.2, 0.5) and lengthen the snake; 6 and 7 have
+// effects of their own.
+constexpr ItemEffect kItemEffects[] = {{3, 50}, {2, 40}, {2, 40}, {2, 40}, {5, 70}};
 
 std::uint16_t RandomAbove30(Program& program, std::uint32_t below) {
   std::uint32_t value = 0;
@@ -93,7 +94,7 @@ void EatItem(Program& program) {
     } else {
       --g.NoGrowthCount;
     }
-    g.Promille += effect.promille;
+    ChangePromilleByTenths(g, effect.promilleTenths);
   } else if (g.ItemKind == 6) {
     ++g.NoGrowthCount;
   } else if (g.ItemKind == 7) {

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
+#include "dos/format_fixed.h"
+#include "game/drunken_drift.h"
 #include "game/game_loop.h"
 #include "game/items.h"
 #include "game/playfield_fixture.h"
 #include "game/trail.h"
 #include "graphics/game_palette_table.h"
 #include "graphics/vga_primitives.h"
+#include "scores/high_scores.h"
+#include "support/temp_folder.h"
 
 namespace tipsnake {
 namespace {
@@ -537,6 +543,74 @@ TEST(Decay, InHardModeThePromilleFallsByATenthAtTick501AndEvery500TicksAfterAndT
   EXPECT_DOUBLE_EQ(table.program.game.Promille, 0.2);
   table.Run(1);
   EXPECT_NEAR(table.program.game.Promille, 0.1, 1e-12);
+}
+
+// The items' tenths and the decay's tenth add up exactly: sums that left binary residue (a
+// promille that decayed below zero, a 1.0 that drifted, a 0.9 that beat a stored 0.90) give the
+// exact tenths the readout shows.
+TEST(Decay, ItemsAndDecaysAddUpToExactTenths) {
+  struct Case {
+    const char* steps;  // item kinds eaten, and d for one decay period passed
+    double promille;
+    const char* readout;
+    bool drifts;      // a drift step at this promille pushes the head
+    bool beats0_90;   // it earns a place below a stored 0.90 in row 10
+  };
+  const Case cases[] = {
+      {"2 2 d d d d d", 0.0, "0.0", false, false},  // was -0.1 after a fifth decay of 2.8e-17
+      {"2 1 1 d 2 d 2", 1.0, "1.0", false, true},   // was 1.0000000000000002, above one
+      {"2 1 1 d 2", 0.9, "0.9", false, false},      // was 0.9000000000000001, above 0.90
+      {"5 5 5 2 1", 2.0, "2.0", true, true},
+  };
+  testing::TempFolder folder;
+  {
+    std::ofstream file(folder / "zlgr22.hip", std::ios::binary);
+    for (const char* p : {"  5.00", "  4.50", "  4.00", "  3.50", "  3.00", "  2.50", "  2.00", "  1.50", "  1.00", "  0.90"})
+      file << p << "\r\n";
+    for (int i = 0; i < 10; ++i) file << "Nimbo\r\n";
+  }
+  HeadlessHost fileHost;
+  Machine fileMachine(fileHost, folder.path());
+  HighScoreTable table;
+  ReadHighScores(fileMachine, table);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    DecayTable game(GameSettings::kHard);
+    std::istringstream steps(c.steps);
+    int periods = 0;
+    for (std::string step; steps >> step;) {
+      if (step == "d") {
+        game.Run(periods++ == 0 ? 501 : 500);  // the first decay comes at tick 501, then every 500
+      } else {
+        game.Eat(std::stoi(step));
+      }
+    }
+    GameState& g = game.program.game;
+    EXPECT_EQ(g.Promille, c.promille);
+    EXPECT_EQ(FormatFixed(g.Promille, 6, 1), std::string(6 - std::string(c.readout).size(), ' ') + c.readout);
+    EXPECT_EQ(FindHighScoreRank(table, g.Promille) != 0, c.beats0_90);
+    g.Direction = g.PreviousDirection = kKeyUp;
+    g.DriftTick = 1;
+    const std::int16_t x = g.HeadX;
+    ApplyDrift(game.program);
+    EXPECT_EQ(g.HeadX != x, c.drifts);
+  }
+}
+
+// Two drinks of 0.2 wear off tenth by tenth to 0.0 on the screen, and the readout stays there
+// (it showed -0.1 after the fifth period).
+TEST(Decay, DrinksThatWearOffLeaveTheReadoutAtZeroNeverBelow) {
+  DecayTable game(GameSettings::kHard);
+  const std::vector<std::uint8_t> rows = game.ReadoutRows();
+  game.Eat(2);
+  game.Eat(2);
+  EXPECT_EQ(game.ReadoutRows(), testing::ExpectedReadout(rows, 3, "0.4"));
+  for (const char* shown : {"0.3", "0.2", "0.1", "0.0", "0.0", "0.0"}) {
+    game.Run(game.ticks == 0 ? 501 : 500);
+    EXPECT_EQ(game.ReadoutRows(), testing::ExpectedReadout(rows, 3, shown)) << "tick " << game.ticks;
+  }
+  EXPECT_EQ(game.program.game.Promille, 0.0);
 }
 
 TEST(Decay, EasyModeCountsTheTicksButNeverDecays) {
