@@ -21,7 +21,11 @@ void HeadlessAudio::CatchUp() {
 void HeadlessAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) {
   StopTransfer();
   if (samples.empty()) return;
+  if (transfers_.size() == 2 * kKeptTransfers) {
+    transfers_.erase(transfers_.begin(), transfers_.begin() + static_cast<std::ptrdiff_t>(kKeptTransfers));
+  }
   transfers_.push_back(PlayedTransfer{clock_(), rate, std::move(samples), {}, false});
+  ++started_;
   playing_ = true;
 }
 

@@ -49,8 +49,12 @@ class HeadlessAudio : public AudioOutput {
   void StopTransfer() override;
   void SetSpeaker(bool on) override;
 
-  // The transfers so far, oldest first, played up to the current virtual time.
+  // The latest transfers, oldest first, played up to the current virtual time: at least the
+  // last kKeptTransfers of them (older ones are let go, so a long run keeps bounded memory).
   const std::vector<PlayedTransfer>& Transfers();
+  static constexpr std::size_t kKeptTransfers = 64;
+  // Every transfer started so far, the ones let go included.
+  std::uint64_t TransfersStarted() const { return started_; }
   bool SpeakerIsOn() const { return speakerOn_; }
 
  private:
@@ -58,6 +62,7 @@ class HeadlessAudio : public AudioOutput {
   void CatchUp();
   std::function<Ticks()> clock_;
   std::vector<PlayedTransfer> transfers_;
+  std::uint64_t started_ = 0;
   bool playing_ = false;  // the last transfer has not ended yet
   bool speakerOn_ = false;
 };
