@@ -50,14 +50,17 @@ struct SoundBankTest : ::testing::Test {
     ASSERT_TRUE(DetectSoundBlaster(machine, driver, 2));
     settings.SoundPortChoice = 2;
   }
-  // The slot each transfer played, told by its length.
+  // The slot a transfer played, told by its length (0 for none).
+  int SlotOf(const PlayedTransfer& t) const {
+    for (int slot = 1; slot <= kSoundSlots; ++slot) {
+      if (t.samples.size() == bank.Slot(slot).size) return slot;
+    }
+    return 0;
+  }
+  // The slot each transfer played.
   std::vector<int> SlotsPlayed() {
     std::vector<int> slots;
-    for (const PlayedTransfer& t : host.SoundRecording().Transfers()) {
-      for (int slot = 1; slot <= kSoundSlots; ++slot) {
-        if (t.samples.size() == bank.Slot(slot).size) slots.push_back(slot);
-      }
-    }
+    for (const PlayedTransfer& t : host.SoundRecording().Transfers()) slots.push_back(SlotOf(t));
     return slots;
   }
 };
@@ -150,12 +153,12 @@ TEST_F(SoundBankTest, ItemsOfKindsOneToFivePlaySlotFiveThreeTimesAsOftenAsFourOr
   machine.random().Seed(12345);
   RandomGenerator mirror = machine.random();
   std::map<int, int> count;
-  std::vector<int> expected;
+  std::vector<int> expected, played;
   for (int i = 0; i < 5000; ++i) {
     PlayItemSound(machine, driver, bank, settings, 1 + i % 5);
     expected.push_back(std::vector<int>{4, 5, 5, 5, 6}[mirror.Below(5)]);
+    played.push_back(SlotOf(host.SoundRecording().Transfers().back()));  // the speakers keep only the latest
   }
-  const std::vector<int> played = SlotsPlayed();
   EXPECT_EQ(played, expected) << "0 plays slot 4; 1, 2 and 3 slot 5; 4 slot 6";
   for (int slot : played) ++count[slot];
   EXPECT_NEAR(count[5] / static_cast<double>(count[4]), 3.0, 0.3);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -12,12 +13,14 @@ namespace tipsnake {
 namespace {
 
 constexpr int kPreferredRate = 48000;
-// One buffer of 256 frames is 5.3 ms at 48 kHz: a new effect is in the buffer after the next one
-// at the latest, well inside 25 ms.
-constexpr Uint16 kBufferFrames = 256;
+// One buffer of 512 frames is 10.7 ms at 48 kHz: a new effect is in the buffer after the one
+// playing at the latest, inside 25 ms, and a busy machine has a buffer's time to run the callback.
+constexpr Uint16 kBufferFrames = 512;
 // Card samples put into the resampling stream at a time by the callback.
 constexpr std::size_t kFeedChunk = 256;
 constexpr std::uint32_t kDefaultCardRate = 12500;
+// How long the callback sleeps at most while nothing plays.
+constexpr auto kIdleSleep = std::chrono::milliseconds(250);
 
 // While the audio drivers are probed, the sound libraries below SDL (ALSA above all) print their
 // own complaints about missing cards on standard error; the player gets the game's own message
@@ -61,37 +64,40 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
   wanted.samples = kBufferFrames;
   wanted.callback = &SdlAudio::Callback;
   wanted.userdata = audio.get();
-  // The device may pick its own rate, format and channels (the stream converts to them), but
-  // not a longer buffer, which would delay every effect.
-  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &audio->spec_,
-                                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
-                                           SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  // The device may pick its own rate (the stream resamples to it); SDL converts the mono float
+  // samples to the hardware's format and channels, and the buffer stays short.
+  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &audio->spec_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (audio->device_ == 0) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;  // the destructor quits the audio subsystem again
   }
+  audio->smoother_ = std::make_unique<SpliceSmoother>(audio->spec_.freq);
   audio->stream_ = audio->NewStream(kDefaultCardRate);
   audio->streamRate_ = kDefaultCardRate;
   if (!audio->stream_) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;
   }
-  // The device opens paused and stays so until the first transfer.
-  audio->watcher_ = std::thread([raw = audio.get()] { raw->WatchForPlayedOut(); });
+  // The device runs from here on; its callback sleeps until the first transfer.
+  SDL_PauseAudioDevice(audio->device_, 0);
   return audio;
 }
 
 SdlAudio::~SdlAudio() {
-  state_.store(kQuit);
-  state_.notify_all();
-  if (watcher_.joinable()) watcher_.join();
+  {
+    const std::lock_guard lock(handoff_);
+    quit_ = true;
+  }
+  wake_.notify_all();
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the audio thread to end
   if (stream_) SDL_FreeAudioStream(stream_);
+  if (handed_.stream) SDL_FreeAudioStream(handed_.stream);
+  if (retiredStream_) SDL_FreeAudioStream(retiredStream_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 SDL_AudioStream* SdlAudio::NewStream(std::uint32_t rate) const {
-  return SDL_NewAudioStream(AUDIO_U8, 1, static_cast<int>(rate), spec_.format, spec_.channels, spec_.freq);
+  return SDL_NewAudioStream(AUDIO_F32SYS, 1, static_cast<int>(rate), AUDIO_F32SYS, 1, spec_.freq);
 }
 
 void SdlAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) {
@@ -99,44 +105,46 @@ void SdlAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t ra
     StopTransfer();
     return;
   }
-  // A stream for another rate is made outside the lock; the old one is freed outside it too.
-  SDL_AudioStream* stream = nullptr;
-  if (rate != streamRate_) {
-    stream = NewStream(rate);
-    if (!stream) {
-      StopTransfer();
-      return;
+  // What the callback let go, and a transfer handed over but not yet taken, are freed here
+  // after the lock, outside the audio thread.
+  std::vector<std::uint8_t> letGo, notTaken;
+  SDL_AudioStream* retired = nullptr;
+  {
+    const std::lock_guard lock(handoff_);
+    const std::uint32_t rateAhead = handed_.stream || handed_.start ? handed_.rate : streamRate_;
+    if (rate != rateAhead) {
+      SDL_AudioStream* stream = NewStream(rate);
+      if (!stream) {
+        handed_.start = false;
+        handed_.stop = true;
+        return;
+      }
+      if (handed_.stream) SDL_FreeAudioStream(handed_.stream);
+      handed_.stream = stream;
     }
+    letGo.swap(letGo_);
+    notTaken.swap(handed_.samples);
+    handed_.samples.swap(samples);
+    std::swap(retired, retiredStream_);
+    handed_.rate = rate;
+    handed_.start = true;
+    handed_.stop = false;
+    handed_.counter = SDL_GetPerformanceCounter();
   }
-  SDL_LockAudioDevice(device_);
-  samples_.swap(samples);
-  fed_ = 0;
-  if (stream) {
-    std::swap(stream, stream_);
-    streamRate_ = rate;
-  } else {
-    SDL_AudioStreamClear(stream_);  // the sample playing is cut off here
-  }
-  startPending_ = true;
-  startCounter_ = SDL_GetPerformanceCounter();
-  state_.store(kPlaying);
-  SDL_PauseAudioDevice(device_, 0);
-  SDL_UnlockAudioDevice(device_);
+  wake_.notify_one();
   transfersStarted_.fetch_add(1);
-  if (stream) SDL_FreeAudioStream(stream);
-  // `samples` now holds the old transfer and is freed here, outside the audio thread.
+  if (retired) SDL_FreeAudioStream(retired);
 }
 
 void SdlAudio::StopTransfer() {
   std::vector<std::uint8_t> old;
-  SDL_LockAudioDevice(device_);
-  samples_.swap(old);
-  fed_ = 0;
-  startPending_ = false;
-  SDL_AudioStreamClear(stream_);
-  int playing = kPlaying;
-  if (state_.compare_exchange_strong(playing, kPlayedOut)) state_.notify_all();
-  SDL_UnlockAudioDevice(device_);
+  {
+    const std::lock_guard lock(handoff_);
+    old.swap(handed_.samples);
+    handed_.start = false;
+    handed_.stop = true;
+  }
+  wake_.notify_one();
 }
 
 void SdlAudio::SetSpeaker(bool on) { speakerOn_.store(on); }
@@ -144,60 +152,94 @@ void SdlAudio::SetSpeaker(bool on) { speakerOn_.store(on); }
 bool SdlAudio::Lost() const { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
 void SDLCALL SdlAudio::Callback(void* self, Uint8* buffer, int length) {
-  static_cast<SdlAudio*>(self)->Fill(buffer, length);
+  static_cast<SdlAudio*>(self)->Fill(reinterpret_cast<float*>(buffer), length / static_cast<int>(sizeof(float)));
 }
 
-void SdlAudio::Fill(Uint8* buffer, int length) {
-  callbacks_.fetch_add(1, std::memory_order_relaxed);
-  int filled = 0;
-  if (state_.load() == kPlaying) {
-    if (startPending_) {
-      startPending_ = false;
-      const Uint64 ticks = SDL_GetPerformanceCounter() - startCounter_;
-      const std::uint64_t micros = ticks * 1000000 / SDL_GetPerformanceFrequency();
-      lastStartDelay_.store(micros, std::memory_order_relaxed);
-      if (micros > longestStartDelay_.load(std::memory_order_relaxed)) {
-        longestStartDelay_.store(micros, std::memory_order_relaxed);
-      }
+bool SdlAudio::TakeOverHanded() {
+  bool changed = false;
+  if (handed_.stop) {
+    changed = true;
+    handed_.stop = false;
+    samples_.swap(letGo_);  // freed by the game's thread at its next StartTransfer
+    samples_.clear();
+    fed_ = 0;
+    playing_ = false;
+    SDL_AudioStreamClear(stream_);
+  }
+  if (handed_.start) {
+    handed_.start = false;
+    samples_.swap(letGo_);
+    samples_.swap(handed_.samples);
+    if (handed_.stream) {
+      if (retiredStream_) SDL_FreeAudioStream(retiredStream_);  // not seen yet by the game's thread
+      retiredStream_ = stream_;
+      stream_ = handed_.stream;
+      handed_.stream = nullptr;
+      streamRate_ = handed_.rate;
+    } else {
+      SDL_AudioStreamClear(stream_);  // the sample playing is cut off here
     }
-    while (filled < length) {
-      const int got = SDL_AudioStreamGet(stream_, buffer + filled, length - filled);
-      if (got < 0) break;
-      if (got > 0) {
-        filled += got;
-        continue;
-      }
-      if (fed_ < samples_.size()) {
-        const std::size_t n = std::min(kFeedChunk, samples_.size() - fed_);
-        if (SDL_AudioStreamPut(stream_, samples_.data() + fed_, static_cast<int>(n)) != 0) break;
-        fed_ += n;
-        if (fed_ == samples_.size()) SDL_AudioStreamFlush(stream_);  // the resampler's tail too
-        continue;
-      }
-      // Played out: the watcher pauses the device.
-      int playing = kPlaying;
-      if (state_.compare_exchange_strong(playing, kPlayedOut)) state_.notify_all();
-      break;
+    fed_ = 0;
+    playing_ = true;
+    changed = true;
+    const Uint64 ticks = SDL_GetPerformanceCounter() - handed_.counter;
+    const std::uint64_t micros = ticks * 1000000 / SDL_GetPerformanceFrequency();
+    lastStartDelay_.store(micros, std::memory_order_relaxed);
+    if (micros > longestStartDelay_.load(std::memory_order_relaxed)) {
+      longestStartDelay_.store(micros, std::memory_order_relaxed);
     }
   }
-  std::memset(buffer + filled, spec_.silence, static_cast<std::size_t>(length - filled));
-  // With the speaker off the transfer runs on unheard.
-  if (!speakerOn_.load(std::memory_order_relaxed)) std::memset(buffer, spec_.silence, static_cast<std::size_t>(length));
+  return changed;
 }
 
-void SdlAudio::WatchForPlayedOut() {
-  for (;;) {
-    const int state = state_.load();
-    if (state == kQuit) return;
-    if (state == kPlayedOut) {
-      SDL_LockAudioDevice(device_);
-      int playedOut = kPlayedOut;
-      if (state_.compare_exchange_strong(playedOut, kPaused)) SDL_PauseAudioDevice(device_, 1);
-      SDL_UnlockAudioDevice(device_);
+bool SdlAudio::FeedStream() {
+  if (fed_ >= samples_.size()) return false;
+  const std::size_t n = std::min(kFeedChunk, samples_.size() - fed_);
+  float levels[kFeedChunk];
+  // The DAC's level for each byte: 128 is silence, 0 and 255 the two ends of its range.
+  for (std::size_t i = 0; i < n; ++i) levels[i] = (static_cast<float>(samples_[fed_ + i]) - 128.0f) / 128.0f;
+  if (SDL_AudioStreamPut(stream_, levels, static_cast<int>(n * sizeof(float))) != 0) return false;
+  fed_ += n;
+  // The resampler's tail too: it is filled with silence (0.0), which is what follows the effect.
+  if (fed_ == samples_.size()) SDL_AudioStreamFlush(stream_);
+  return true;
+}
+
+void SdlAudio::Fill(float* out, int frames) {
+  callbacks_.fetch_add(1, std::memory_order_relaxed);
+  bool changed = false;
+  {
+    std::unique_lock lock(handoff_);
+    if (!playing_ && !smoother_->Settling() && !handed_.start && !handed_.stop && !quit_) {
+      // Nothing to play: sleep until a transfer comes (the device plays silence meanwhile).
+      idle_.store(true);
+      wake_.wait_for(lock, kIdleSleep, [this] { return handed_.start || handed_.stop || quit_; });
+      idle_.store(false);
+    }
+    changed = TakeOverHanded();
+  }
+  int filled = 0;
+  bool endedHere = false;
+  while (playing_ && filled < frames) {
+    const int got = SDL_AudioStreamGet(stream_, out + filled, (frames - filled) * static_cast<int>(sizeof(float)));
+    if (got < 0) break;
+    if (got > 0) {
+      filled += got / static_cast<int>(sizeof(float));
       continue;
     }
-    state_.wait(state);  // sleeps until the state changes: no cost while paused or playing
+    if (FeedStream()) continue;
+    playing_ = false;  // played out
+    endedHere = true;
   }
+  std::fill(out + filled, out + frames, 0.0f);
+  // With the speaker off the transfer runs on unheard.
+  const bool speakerOn = speakerOn_.load(std::memory_order_relaxed);
+  if (!speakerOn) std::fill(out, out + frames, 0.0f);
+  if (speakerOn != speakerWasOn_ || changed) smoother_->Splice();
+  speakerWasOn_ = speakerOn;
+  smoother_->Smooth(out, filled);
+  if (endedHere) smoother_->Splice();
+  smoother_->Smooth(out + filled, frames - filled);
 }
 
 SdlAudio::Figures SdlAudio::Measure() const {
@@ -209,7 +251,7 @@ SdlAudio::Figures SdlAudio::Measure() const {
   f.transfersStarted = transfersStarted_.load();
   f.lastStartDelayMicroseconds = lastStartDelay_.load();
   f.longestStartDelayMicroseconds = longestStartDelay_.load();
-  f.paused = state_.load() == kPaused;
+  f.idle = idle_.load();
   return f;
 }
 

@@ -2,25 +2,32 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "backends/sdl/splice_smoother.h"
 #include "pc/audio_output.h"
 
 namespace tipsnake {
 
 // The sound card's output on the desktop's speakers, through SDL2 audio.
 //
-// Each transfer is unsigned 8-bit mono at the card's rate; an SDL_AudioStream resamples it to
-// whatever the device takes. The audio callback owns the transfer that plays: StartTransfer
-// hands a new one over under the device lock, so the old one stops at once and the new one is
-// in the next buffer the device asks for (the buffer is 256 frames, about 5 ms). While nothing
-// plays the device is paused, by a watcher thread that sleeps until the callback reports that a
-// transfer has played out. (SDL 2.26 still runs its audio thread for a paused device, feeding
-// it silence; pausing spares the callback and the resampling, not that thread.)
+// Each transfer is unsigned 8-bit mono at the card's rate. The bytes become the DAC's levels
+// (128 is silence, full scale 1) and an SDL_AudioStream resamples them to the device's rate; the
+// device takes mono float samples (SDL converts them to whatever the hardware takes). Where one
+// piece of sound meets the next (an effect's end, the next effect cutting in, the speaker
+// switched) a SpliceSmoother joins them without a step, as the DAC's output settles.
+//
+// StartTransfer hands a new transfer to the audio callback under a lock of our own, never SDL's
+// device lock, so the game's thread never waits for the audio thread; the callback takes it over
+// at the start of its next buffer (512 frames, about 11 ms at 48 kHz), and the old one stops
+// there. While nothing plays the callback sleeps until a transfer is handed over (or for at most
+// a quarter of a second), so a device with nothing to play costs next to nothing: SDL 2.26 keeps
+// its audio thread feeding a paused device, which pausing would not spare.
 //
 // Use in the desktop Host (link tipsnake_backend_sdl_audio): hold it in a member and open it
 // the first time the card asks for it, so a run without sound never opens the device:
@@ -58,7 +65,7 @@ class SdlAudio : public AudioOutput {
     // the device's buffer, in microseconds: the last one and the longest one so far.
     std::uint64_t lastStartDelayMicroseconds = 0;
     std::uint64_t longestStartDelayMicroseconds = 0;
-    bool paused = true;
+    bool idle = true;  // nothing plays and the callback sleeps
     double BufferMilliseconds() const { return deviceRate ? 1000.0 * deviceFrames / deviceRate : 0.0; }
   };
   Figures Measure() const;
@@ -66,28 +73,45 @@ class SdlAudio : public AudioOutput {
  private:
   SdlAudio() = default;
   static void SDLCALL Callback(void* self, Uint8* buffer, int length);
-  void Fill(Uint8* buffer, int length);
-  void WatchForPlayedOut();
+  void Fill(float* out, int frames);
+  // Takes over what StartTransfer and StopTransfer handed over (under handoff_); true when the
+  // sound changes here (a transfer starts or stops).
+  bool TakeOverHanded();
+  // Puts the next card samples into the stream as levels; false when none are left.
+  bool FeedStream();
   SDL_AudioStream* NewStream(std::uint32_t rate) const;
-
-  // kPaused: the device is paused, nothing plays. kPlaying: the callback plays a transfer.
-  // kPlayedOut: the transfer has ended and the watcher is to pause the device. kQuit: closing.
-  enum State : int { kPaused, kPlaying, kPlayedOut, kQuit };
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
-  std::atomic<int> state_{kPaused};
   std::atomic<bool> speakerOn_{false};
-  std::thread watcher_;
 
-  // Owned by the callback; the other threads touch them only under the device lock.
+  // Handed from the game's thread to the callback, under handoff_. What the callback hands back
+  // (the transfer it let go, a stream for another rate) is freed by the game's thread, so the
+  // audio thread never frees memory.
+  struct Handed {
+    bool start = false, stop = false;
+    std::vector<std::uint8_t> samples;
+    std::uint32_t rate = 0;
+    SDL_AudioStream* stream = nullptr;  // a stream for that rate, when it is another
+    Uint64 counter = 0;                 // when StartTransfer was called
+  };
+  std::mutex handoff_;
+  std::condition_variable wake_;
+  Handed handed_;
+  std::vector<std::uint8_t> letGo_;
+  SDL_AudioStream* retiredStream_ = nullptr;
+  bool quit_ = false;
+
+  // The callback's own.
   SDL_AudioStream* stream_ = nullptr;
   std::uint32_t streamRate_ = 0;
   std::vector<std::uint8_t> samples_;
   std::size_t fed_ = 0;  // samples put into the stream so far
-  bool startPending_ = false;
-  Uint64 startCounter_ = 0;
+  bool playing_ = false;
+  bool speakerWasOn_ = false;
+  std::unique_ptr<SpliceSmoother> smoother_;
 
+  std::atomic<bool> idle_{true};
   std::atomic<std::uint64_t> callbacks_{0};
   std::atomic<std::uint64_t> transfersStarted_{0};
   std::atomic<std::uint64_t> lastStartDelay_{0};
