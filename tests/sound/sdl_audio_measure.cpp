@@ -80,7 +80,7 @@ int main() {
   std::this_thread::sleep_for(50ms);
   while (!audio->Measure().idle) std::this_thread::sleep_for(500us);
   const double pausedAfter = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  std::printf("a 200 ms effect: callback asleep %.1f ms after it started\n", pausedAfter);
+  std::printf("a 200 ms effect: device paused %.1f ms after it started\n", pausedAfter);
 
   const auto callbacksBefore = audio->Measure().callbacks;
   const double idle = CpuPercentOver(3.0);
@@ -88,7 +88,7 @@ int main() {
   std::vector<std::uint8_t> longOne(12500 * 4, 128);
   audio->StartTransfer(longOne, 12500);
   const double playing = CpuPercentOver(3.0);
-  std::printf("CPU of the process, in %% of one core: %.2f before the device was opened, %.2f while idle (%llu "
+  std::printf("CPU of the process, in %% of one core: %.2f before the device was opened, %.2f while paused (%llu "
               "callbacks in 3 s), %.2f while playing\n",
               withoutDevice, idle, static_cast<unsigned long long>(idleCallbacks), playing);
   audio->StopTransfer();

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -19,8 +18,6 @@ constexpr Uint16 kBufferFrames = 512;
 // Card samples put into the resampling stream at a time by the callback.
 constexpr std::size_t kFeedChunk = 256;
 constexpr std::uint32_t kDefaultCardRate = 12500;
-// How long the callback sleeps at most while nothing plays.
-constexpr auto kIdleSleep = std::chrono::milliseconds(250);
 
 // While the audio drivers are probed, the sound libraries below SDL (ALSA above all) print their
 // own complaints about missing cards on standard error; the player gets the game's own message
@@ -52,6 +49,10 @@ class QuietStandardError {
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
   QuietStandardError quiet;
+  // SDL's audio thread asks for real-time scheduling (through RTKit on a desktop that has it),
+  // so a busy machine is less likely to starve it into gaps; where that is refused it runs as
+  // before.
+  SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;
@@ -78,8 +79,8 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;
   }
-  // The device runs from here on; its callback sleeps until the first transfer.
-  SDL_PauseAudioDevice(audio->device_, 0);
+  // The device opens paused and stays so until the first transfer.
+  audio->watcher_ = std::thread([raw = audio.get()] { raw->PauseWhenPlayedOut(); });
   return audio;
 }
 
@@ -89,6 +90,7 @@ SdlAudio::~SdlAudio() {
     quit_ = true;
   }
   wake_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the audio thread to end
   if (stream_) SDL_FreeAudioStream(stream_);
   if (handed_.stream) SDL_FreeAudioStream(handed_.stream);
@@ -131,9 +133,49 @@ void SdlAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t ra
     handed_.stop = false;
     handed_.counter = SDL_GetPerformanceCounter();
   }
-  wake_.notify_one();
+  Unpause();
   transfersStarted_.fetch_add(1);
   if (retired) SDL_FreeAudioStream(retired);
+}
+
+void SdlAudio::Unpause() {
+  {
+    const std::lock_guard lock(handoff_);
+    if (!paused_) return;
+  }
+  // SDL's device lock first, then ours: the order the audio thread and the watcher take them in.
+  SDL_LockAudioDevice(device_);
+  {
+    const std::lock_guard lock(handoff_);
+    if (paused_) {
+      SDL_PauseAudioDevice(device_, 0);
+      paused_ = false;
+      pausedFlag_.store(false);
+    }
+  }
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::PauseWhenPlayedOut() {
+  for (;;) {
+    {
+      std::unique_lock lock(handoff_);
+      wake_.wait(lock, [this] { return quit_ || (playedOut_ && !paused_); });
+      if (quit_) return;
+      playedOut_ = false;
+    }
+    // With SDL's device lock the callback is not running, so its own state can be read here.
+    SDL_LockAudioDevice(device_);
+    {
+      const std::lock_guard lock(handoff_);
+      if (!paused_ && !playing_ && !smoother_->Settling() && !handed_.start && !handed_.stop) {
+        SDL_PauseAudioDevice(device_, 1);
+        paused_ = true;
+        pausedFlag_.store(true);
+      }
+    }
+    SDL_UnlockAudioDevice(device_);
+  }
 }
 
 void SdlAudio::StopTransfer() {
@@ -144,7 +186,7 @@ void SdlAudio::StopTransfer() {
     handed_.start = false;
     handed_.stop = true;
   }
-  wake_.notify_one();
+  Unpause();  // the callback takes the stop over and lets the sound settle, then it pauses again
 }
 
 void SdlAudio::SetSpeaker(bool on) { speakerOn_.store(on); }
@@ -209,13 +251,7 @@ void SdlAudio::Fill(float* out, int frames) {
   callbacks_.fetch_add(1, std::memory_order_relaxed);
   bool changed = false;
   {
-    std::unique_lock lock(handoff_);
-    if (!playing_ && !smoother_->Settling() && !handed_.start && !handed_.stop && !quit_) {
-      // Nothing to play: sleep until a transfer comes (the device plays silence meanwhile).
-      idle_.store(true);
-      wake_.wait_for(lock, kIdleSleep, [this] { return handed_.start || handed_.stop || quit_; });
-      idle_.store(false);
-    }
+    const std::lock_guard lock(handoff_);
     changed = TakeOverHanded();
   }
   int filled = 0;
@@ -240,6 +276,14 @@ void SdlAudio::Fill(float* out, int frames) {
   smoother_->Smooth(out, filled);
   if (endedHere) smoother_->Splice();
   smoother_->Smooth(out + filled, frames - filled);
+  if (!playing_ && !smoother_->Settling()) {
+    // Played out and settled: the watcher pauses the device.
+    {
+      const std::lock_guard lock(handoff_);
+      playedOut_ = true;
+    }
+    wake_.notify_one();
+  }
 }
 
 SdlAudio::Figures SdlAudio::Measure() const {
@@ -251,7 +295,7 @@ SdlAudio::Figures SdlAudio::Measure() const {
   f.transfersStarted = transfersStarted_.load();
   f.lastStartDelayMicroseconds = lastStartDelay_.load();
   f.longestStartDelayMicroseconds = longestStartDelay_.load();
-  f.idle = idle_.load();
+  f.idle = pausedFlag_.load();
   return f;
 }
 

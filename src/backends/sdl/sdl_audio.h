@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/sdl/splice_smoother.h"
@@ -22,12 +23,14 @@ namespace tipsnake {
 // piece of sound meets the next (an effect's end, the next effect cutting in, the speaker
 // switched) a SpliceSmoother joins them without a step, as the DAC's output settles.
 //
-// StartTransfer hands a new transfer to the audio callback under a lock of our own, never SDL's
-// device lock, so the game's thread never waits for the audio thread; the callback takes it over
-// at the start of its next buffer (512 frames, about 11 ms at 48 kHz), and the old one stops
-// there. While nothing plays the callback sleeps until a transfer is handed over (or for at most
-// a quarter of a second), so a device with nothing to play costs next to nothing: SDL 2.26 keeps
-// its audio thread feeding a paused device, which pausing would not spare.
+// StartTransfer hands a new transfer to the audio callback under a lock of our own, so the game's
+// thread does not wait for the callback to finish a buffer; the callback takes it over at the
+// start of its next buffer (512 frames, about 11 ms at 48 kHz), and the old one stops there.
+// While nothing plays the device is paused, by a watcher thread that sleeps until the callback
+// reports that the sound has played out and settled. (SDL 2.26 still runs its audio thread for a
+// paused device, feeding it silence; pausing spares the callback and the resampling, not that
+// thread. A callback that sleeps instead lets a PulseAudio stream run dry, and the stream then
+// took up to a second to play the next effect.)
 //
 // Use in the desktop Host (link tipsnake_backend_sdl_audio): hold it in a member and open it
 // the first time the card asks for it, so a run without sound never opens the device:
@@ -65,7 +68,7 @@ class SdlAudio : public AudioOutput {
     // the device's buffer, in microseconds: the last one and the longest one so far.
     std::uint64_t lastStartDelayMicroseconds = 0;
     std::uint64_t longestStartDelayMicroseconds = 0;
-    bool idle = true;  // nothing plays and the callback sleeps
+    bool idle = true;  // nothing plays and the device is paused
     double BufferMilliseconds() const { return deviceRate ? 1000.0 * deviceFrames / deviceRate : 0.0; }
   };
   Figures Measure() const;
@@ -79,6 +82,10 @@ class SdlAudio : public AudioOutput {
   bool TakeOverHanded();
   // Puts the next card samples into the stream as levels; false when none are left.
   bool FeedStream();
+  // Lets a paused device play again (the game's thread, after handing something over).
+  void Unpause();
+  // The watcher thread: pauses the device once the callback reports it has played out.
+  void PauseWhenPlayedOut();
   SDL_AudioStream* NewStream(std::uint32_t rate) const;
 
   SDL_AudioDeviceID device_ = 0;
@@ -101,6 +108,9 @@ class SdlAudio : public AudioOutput {
   std::vector<std::uint8_t> letGo_;
   SDL_AudioStream* retiredStream_ = nullptr;
   bool quit_ = false;
+  bool paused_ = true;       // the device is paused (it opens so)
+  bool playedOut_ = false;   // the callback has played out and settled since the watcher looked
+  std::thread watcher_;
 
   // The callback's own.
   SDL_AudioStream* stream_ = nullptr;
@@ -111,7 +121,7 @@ class SdlAudio : public AudioOutput {
   bool speakerWasOn_ = false;
   std::unique_ptr<SpliceSmoother> smoother_;
 
-  std::atomic<bool> idle_{true};
+  std::atomic<bool> pausedFlag_{true};  // paused_, for Measure
   std::atomic<std::uint64_t> callbacks_{0};
   std::atomic<std::uint64_t> transfersStarted_{0};
   std::atomic<std::uint64_t> lastStartDelay_{0};
