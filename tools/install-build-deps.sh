@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev
   # for the tests of the installed game and its Debian package
-  desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils
+  desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils devscripts
   # for the test that records a session in the window under a virtual display
   xvfb xdotool
   # for the tests of the text console on terminals of other sizes
