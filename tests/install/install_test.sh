@@ -248,15 +248,22 @@ case $case_name in
       test -z "$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | while read -r p; do
         apt-cache show "$p" >/dev/null 2>&1 || dpkg-query -W "$p" >/dev/null 2>&1 || echo "$p"; done)"
     check_installed_game package "$root/usr/games/tipsnake" "$root/usr/share/games/tipsnake"
+    # A Debug build (the sanitizers') is not optimised, and fortification needs optimising.
+    protections=("Position Independent Executable" "Stack protected" "Read-only relocations" "Immediate binding")
+    skip=(--nocfprotection)
+    if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")" = Debug ]; then
+      skip+=(--nofortify)
+    else
+      protections+=("Fortify Source functions")
+    fi
     if command -v hardening-check >/dev/null; then
       # Control flow integrity is not asked for: Debian 12's C start files (Scrt1.o, crti.o,
       # crtn.o) carry no IBT and SHSTK properties, so no program linked here is marked with them.
-      hardening_says=$(hardening-check --nocfprotection "$root/usr/lib/games/tipsnake/tipsnake" 2>&1)
+      hardening_says=$(hardening-check "${skip[@]}" "$root/usr/lib/games/tipsnake/tipsnake" 2>&1)
       hardening_code=$?
       echo "$hardening_says"
       expect "hardening-check passes the program" test "$hardening_code" = 0
-      for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
-        "Read-only relocations" "Immediate binding"; do
+      for protection in "${protections[@]}"; do
         expect "the program has $protection" grep -qE "^ $protection: yes" <<<"$hardening_says"
       done
     else
@@ -267,7 +274,9 @@ case $case_name in
     echo "$lintian_says"
     expect "lintian reports no errors" test -z "$(grep '^E:' <<<"$lintian_says")"
     pedantic=$(lintian -I --pedantic --tag-display-limit 0 "$deb" 2>&1)
-    expect "lintian notes no missing hardening" test -z "$(grep -E 'hardening-no-' <<<"$pedantic")"
+    missing_hardening=$(grep -E 'hardening-no-' <<<"$pedantic")
+    [[ " ${skip[*]} " == *" --nofortify "* ]] && missing_hardening=$(grep -v 'hardening-no-fortify' <<<"$missing_hardening")
+    expect "lintian notes no missing hardening [$missing_hardening]" test -z "$missing_hardening"
     ;;
 
   bad_folder)
