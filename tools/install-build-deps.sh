@@ -10,6 +10,8 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-d
   desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils devscripts
   # for the test that records a session in the window under a virtual display
   xvfb xdotool
+  # for the test of the window on a Wayland compositor
+  weston
   # for the tests of the text console on terminals of other sizes
   tmux
   # for the fuzz targets (libFuzzer, AddressSanitizer, UBSan)

@@ -83,14 +83,31 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<Pre
   std::unique_ptr<SdlWindow> window(new SdlWindow);
   if (!window->CreateWindow(error)) return nullptr;  // the destructor ends SDL's video again
   PresentPath chosen = path.value_or(MachineHasGraphicsDevice() ? PresentPath::kTexture : PresentPath::kSurface);
+  std::string textureFailed;
   if (chosen == PresentPath::kTexture) {
-    std::string reason;
-    if (!window->StartTexturePath(&reason) || (!path && RendererIsSoftware(window->renderer_))) {
+    const bool started = window->StartTexturePath(&textureFailed);
+    if (!started || (!path && RendererIsSoftware(window->renderer_))) {
       // No usable graphics processor: a fresh plain window, drawn into through its surface.
       window->DestroyWindow();
       if (!window->CreateWindow(error)) return nullptr;
       chosen = PresentPath::kSurface;
     }
+  }
+  if (chosen == PresentPath::kSurface && !SDL_GetWindowSurface(window->window_)) {
+    // A video driver without a window surface of its own (Wayland: SDL would make one only out of
+    // a renderer's texture, which we keep off) gives none: its renderer draws the picture then,
+    // on the graphics processor or in software. A window never drawn into is never shown.
+    const std::string surfaceFailed = SDL_GetError();
+    window->DestroyWindow();
+    if (!window->CreateWindow(error)) return nullptr;
+    if (!window->StartTexturePath(&textureFailed)) {
+      if (error) {
+        *error = "the " + std::string(driver ? driver : "video") + " driver gives the window no surface (" + surfaceFailed +
+                 ") and no renderer (" + textureFailed + ")";
+      }
+      return nullptr;
+    }
+    chosen = PresentPath::kTexture;
   }
   window->path_ = chosen;
   return window;

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# wayland_test.sh TIPSNAKE TIPSNAKE-HEADLESS DATA-FOLDER WINDOW-SCREEN SCRATCH: the game on a
+# Wayland desktop without a graphics processor: weston (its X11 backend, in an Xvfb of its own)
+# as the compositor, WAYLAND_DISPLAY set and no SDL_VIDEODRIVER, as a player's session has them.
+# The window must open and show the title, take keys (Alt+Enter to full screen, Enter to the
+# menu, Escape to the exit screen, a key to the farewell) and the game end with exit code 0.
+# Exit code 77: skipped (weston, Xvfb or xdotool missing).
+set -uo pipefail
+tipsnake=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
+window_screen=$(readlink -f -- "$4")
+here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../../support/checks.sh
+source "$here/../../support/checks.sh"
+# shellcheck source=../../support/x_display.sh
+source "$here/../../support/x_display.sh"
+for tool in weston Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+fresh_scratch "$5"
+
+helpers=()
+cleanup() {
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# The screens as the game draws them, to know where the window is.
+mkdir -p "$scratch/refs-game" "$scratch/refs" "$scratch/game" "$scratch/run"
+chmod 700 "$scratch/run"
+for f in zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc; do
+  cp "$data/$f" "$scratch/refs-game/"
+  cp "$data/$f" "$scratch/game/"
+done
+"$headless" --folder "$scratch/refs-game" --output "$scratch/refs" "$here/screens.script" >"$scratch/refs.log" 2>&1
+[ -f "$scratch/refs/title.png" ] || { fail "the headless run made no snapshots: $(tail -3 "$scratch/refs.log")"; finish; }
+
+start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb.log")"; finish; }
+helpers+=("$xvfb_pid")
+export XDG_RUNTIME_DIR=$scratch/run SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+weston --backend=x11-backend.so --socket=wayland-tipsnake --width=960 --height=720 --idle-time=0 \
+  >"$scratch/weston.log" 2>&1 &
+helpers+=($!)
+output=
+for i in $(seq 300); do
+  output=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -1)
+  [ -n "$output" ] && [ -S "$scratch/run/wayland-tipsnake" ] && break
+  sleep 0.1
+done
+if [ -z "$output" ] || [ ! -S "$scratch/run/wayland-tipsnake" ]; then
+  echo "skipped: weston did not start here: $(tail -3 "$scratch/weston.log")"
+  exit 77
+fi
+export WAYLAND_DISPLAY=wayland-tipsnake
+
+# The answer comes through a pipe kept open until the end, as a terminal's input would be.
+mkfifo "$scratch/answer"
+(cd "$scratch/game" && exec "$tipsnake" <"$scratch/answer" >"$scratch/stdout" 2>"$scratch/stderr") &
+game=$!
+exec 3>"$scratch/answer"
+echo 0 >&3
+
+shows() {  # shows SCREEN [window-screen options]: until weston's output shows it
+  local screen=$1
+  shift
+  "$window_screen" --wait "$screen" "$@" --timeout 60 "$output" "$scratch/refs" >"$scratch/look" 2>&1
+}
+# Keys go in as the X server's own input (weston takes no sent events), to the window under the
+# pointer: weston's output, which hands them to the window that has the keyboard, the game's.
+key() { xdotool key "$@"; }
+
+# The title in a window on weston's desktop (below its panel, so it fits only roughly).
+for i in $(seq 600); do
+  grep -q "Loading Data" "$scratch/stdout" 2>/dev/null && break
+  sleep 0.1
+done
+shown=0
+for i in $(seq 60); do
+  if shows title --timeout 1; then shown=1; break; fi
+  kill -0 "$game" 2>/dev/null || break
+done
+if [ "$shown" = 1 ]; then ok "the window opens on weston and shows the title"; else
+  fail "no title on weston's output ($(cat "$scratch/look")); standard error: $(cat "$scratch/stderr")"
+fi
+# Weston gives the new window the keyboard; full screen puts the picture where window-screen
+# reads it.
+xdotool mousemove --window "$output" 480 400
+key alt+Return
+shows title --settled && key Return && shows menu --white 60 && ok "Enter reaches the menu" || fail "no menu: $(cat "$scratch/look")"
+key Escape && shows exit --settled && ok "Escape reaches the exit screen" || fail "no exit screen: $(cat "$scratch/look")"
+# A key ends the exit screen's wait; then the wipe, and the farewell on the console.
+for i in $(seq 100); do
+  kill -0 "$game" 2>/dev/null || break
+  key space
+  sleep 0.3
+done
+exec 3>&-
+wait "$game"
+status=$?
+expect "the game ends with exit code 0 (it ended with $status; it said: $(cat "$scratch/stderr"))" test "$status" = 0
+expect "the farewell is printed" grep -q "Thanks for playing!" "$scratch/stdout"
+finish
