@@ -39,6 +39,11 @@ start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb
 helpers+=("$xvfb_pid")
 export XDG_RUNTIME_DIR=$scratch/run SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
+# Under AddressSanitizer the leak check is left to the other tests: SDL's renderer here loads
+# Mesa's software driver and unloads it at the exit, so what that driver, libdecor and the
+# Wayland library keep cannot be told apart from leaks of ours (the X11 desktop tests and the
+# headless ones check the game's own).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 weston --backend=x11-backend.so --socket=wayland-tipsnake --width=960 --height=720 --idle-time=0 \
   >"$scratch/weston.log" 2>&1 &
 helpers+=($!)
