@@ -18,6 +18,10 @@ for tool in weston Xvfb xdotool; do
 done
 fresh_scratch "$5"
 
+output_window() {  # weston's output window, found again each time (weston may make it anew)
+  xdotool search --class 'Weston Compositor' 2>/dev/null | tail -1
+}
+
 helpers=()
 cleanup() {
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
@@ -49,7 +53,7 @@ weston --backend=x11-backend.so --socket=wayland-tipsnake --width=960 --height=7
 helpers+=($!)
 output=
 for i in $(seq 300); do
-  output=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -1)
+  output=$(output_window)
   [ -n "$output" ] && [ -S "$scratch/run/wayland-tipsnake" ] && break
   sleep 0.1
 done
@@ -69,6 +73,8 @@ echo 0 >&3
 shows() {  # shows SCREEN [window-screen options]: until weston's output shows it
   local screen=$1
   shift
+  output=$(output_window)
+  [ -n "$output" ] || { echo "weston's output window is gone" >"$scratch/look"; return 1; }
   "$window_screen" --wait "$screen" "$@" --timeout 60 "$output" "$scratch/refs" >"$scratch/look" 2>&1
 }
 # Keys go in as the X server's own input (weston takes no sent events), to the window under the
@@ -87,6 +93,7 @@ for i in $(seq 60); do
 done
 if [ "$shown" = 1 ]; then ok "the window opens on weston and shows the title"; else
   fail "no title on weston's output ($(cat "$scratch/look")); standard error: $(cat "$scratch/stderr")"
+  finish
 fi
 # Weston gives the new window the keyboard; full screen puts the picture where window-screen
 # reads it.
@@ -101,6 +108,10 @@ for i in $(seq 100); do
   sleep 0.3
 done
 exec 3>&-
+if kill -0 "$game" 2>/dev/null; then
+  fail "the game did not end after the exit screen; standard error: $(cat "$scratch/stderr")"
+  kill "$game"
+fi
 wait "$game"
 status=$?
 expect "the game ends with exit code 0 (it ended with $status; it said: $(cat "$scratch/stderr"))" test "$status" = 0
