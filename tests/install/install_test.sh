@@ -248,10 +248,13 @@ case $case_name in
       test -z "$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | while read -r p; do
         apt-cache show "$p" >/dev/null 2>&1 || dpkg-query -W "$p" >/dev/null 2>&1 || echo "$p"; done)"
     check_installed_game package "$root/usr/games/tipsnake" "$root/usr/share/games/tipsnake"
-    # A Debug build (the sanitizers') is not optimised, and fortification needs optimising.
+    # Fortified functions are asked of the optimised gcc build, the one the package is made from: a
+    # Debug build (the sanitizers') is not optimised, and clang's build calls none of them
+    # (hardening-check finds only unprotected ones there).
     protections=("Position Independent Executable" "Stack protected" "Read-only relocations" "Immediate binding")
     skip=(--nocfprotection)
-    if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")" = Debug ]; then
+    if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")" = Debug ] ||
+      sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt" | grep -q clang; then
       skip+=(--nofortify)
     else
       protections+=("Fortify Source functions")
