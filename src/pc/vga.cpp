@@ -54,6 +54,26 @@ const DacPalette& DefaultPaletteOfMode13() {
   return palette;
 }
 
+const DacPalette& DefaultPaletteOfMode3() {
+  static const DacPalette palette = [] {
+    DacPalette p{};
+    for (int i = 0; i < 64; ++i) {
+      auto level = [i](int bright, int dim) {
+        return static_cast<std::uint8_t>((i >> bright & 1) * 42 + (i >> dim & 1) * 21);
+      };
+      p[static_cast<std::size_t>(i)] = {level(2, 5), level(1, 4), level(0, 3)};
+    }
+    return p;
+  }();
+  return palette;
+}
+
+std::uint8_t DacIndexOfTextColour(int colour) {
+  static constexpr std::uint8_t kPaletteRegisters[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                         0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  return kPaletteRegisters[colour & 15];
+}
+
 bool Vga::Decodes(std::uint16_t port) const {
   return port == kPortSequencerIndex || port == kPortSequencerData || port == kPortDacReadIndex ||
          port == kPortDacWriteIndex || port == kPortDacData || port == kPortInputStatus1;
@@ -115,10 +135,8 @@ std::uint8_t Vga::In(std::uint16_t port) {
 
 void Vga::SetMode(std::uint8_t mode) {
   mode_ = mode;
-  if (mode == 0x13) {
-    dac_ = DefaultPaletteOfMode13();
-    ++dacGeneration_;
-  }
+  dac_ = mode == 0x13 ? DefaultPaletteOfMode13() : DefaultPaletteOfMode3();
+  ++dacGeneration_;
   writeComponent_ = readComponent_ = 0;
 }
 

@@ -23,6 +23,13 @@ inline constexpr std::uint16_t kPortInputStatus1 = 0x3DA;
 
 // The palette the BIOS loads into the DAC when it sets mode 0x13.
 const DacPalette& DefaultPaletteOfMode13();
+// The palette the BIOS loads when it sets text mode 3: the EGA's 64 colours in entries 0..63
+// (bits 0..2 blue, green, red at two thirds of full intensity, bits 3..5 the same at one third),
+// the other entries black. The DOS prompt the program starts from has it too.
+const DacPalette& DefaultPaletteOfMode3();
+// The DAC entry text colour 0..15 is shown in: the attribute controller's palette registers as
+// the BIOS sets them for mode 3 (brown is entry 0x14, the bright colours 0x38..0x3F).
+std::uint8_t DacIndexOfTextColour(int colour);
 
 // The VGA registers the program touches: the DAC (256 entries of 6-bit red, green, blue), the
 // sequencer's map mask and input status register 1, plus the current BIOS video mode.
@@ -34,7 +41,7 @@ class Vga : public PortDevice {
   void Out(std::uint16_t port, std::uint8_t value) override;
   std::uint8_t In(std::uint16_t port) override;
 
-  // What the BIOS does on a mode set: remember the mode and, for mode 0x13, load its palette.
+  // What the BIOS does on a mode set: remember the mode and load the mode's palette.
   void SetMode(std::uint8_t mode);
   std::uint8_t Mode() const { return mode_; }
 
@@ -46,7 +53,7 @@ class Vga : public PortDevice {
 
  private:
   std::function<Ticks()> clock_;
-  DacPalette dac_ = DefaultPaletteOfMode13();
+  DacPalette dac_ = DefaultPaletteOfMode3();
   std::uint8_t mode_ = 3;
   std::uint8_t writeIndex_ = 0, writeComponent_ = 0;
   std::array<std::uint8_t, 3> writeLatch_{};

@@ -10,6 +10,8 @@ namespace tipsnake {
 namespace {
 
 struct Palettes : ::testing::Test {
+  // The palettes are the graphics mode's: the machine starts there, with mode 0x13's palette.
+  Palettes() { machine.SetVideoMode(0x13); }
   HeadlessHost host;
   Machine machine{host, "."};
   PaletteStores stores;

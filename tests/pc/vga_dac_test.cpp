@@ -35,7 +35,7 @@ TEST_F(VgaTest, ANewWriteIndexStartsANewTriple) {
   vga.Out(kPortDacWriteIndex, 4);
   for (std::uint8_t v : {1, 2, 3}) vga.Out(kPortDacData, v);
   EXPECT_EQ(vga.Dac()[4], (DacEntry{1, 2, 3}));
-  EXPECT_EQ(vga.Dac()[3], DefaultPaletteOfMode13()[3]);
+  EXPECT_EQ(vga.Dac()[3], DefaultPaletteOfMode3()[3]);
 }
 
 TEST_F(VgaTest, StatusRegisterShowsTheRetracePulse) {
@@ -73,6 +73,30 @@ TEST_F(VgaTest, SettingMode13LoadsTheDefaultPalette) {
   vga.SetMode(0x13);
   EXPECT_EQ(vga.Mode(), 0x13);
   EXPECT_EQ(vga.Dac(), DefaultPaletteOfMode13());
+}
+
+// The text mode's sixteen colours, as the DAC shows them through the attribute controller.
+TEST(TextModePalette, GivesTheSixteenTextColours) {
+  const DacPalette& p = DefaultPaletteOfMode3();
+  const struct {
+    int colour;
+    DacEntry shown;
+  } cases[] = {{0, {0, 0, 0}},    {1, {0, 0, 42}},   {4, {42, 0, 0}},    {6, {42, 21, 0}},   {7, {42, 42, 42}},
+               {8, {21, 21, 21}}, {9, {21, 21, 63}}, {12, {63, 21, 21}}, {14, {63, 63, 21}}, {15, {63, 63, 63}}};
+  for (const auto& c : cases) EXPECT_EQ(p[DacIndexOfTextColour(c.colour)], c.shown) << "colour " << c.colour;
+  for (int i = 64; i < 256; ++i) EXPECT_EQ(p[i], (DacEntry{0, 0, 0}));
+}
+
+TEST_F(VgaTest, TheMachineStartsInTextModeAndReturningToItReloadsItsPalette) {
+  EXPECT_EQ(vga.Mode(), 3);
+  EXPECT_EQ(vga.Dac(), DefaultPaletteOfMode3());
+  vga.SetMode(0x13);
+  vga.Out(kPortDacWriteIndex, 7);
+  for (std::uint8_t v : {0, 0, 0}) vga.Out(kPortDacData, v);
+  const std::uint64_t generation = vga.DacGeneration();
+  vga.SetMode(3);
+  EXPECT_EQ(vga.Dac(), DefaultPaletteOfMode3());
+  EXPECT_GT(vga.DacGeneration(), generation);
 }
 
 }  // namespace
