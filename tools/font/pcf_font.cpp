@@ -210,6 +210,7 @@ class PcfParser {
     table->I32();  // the most overlap
     const Metrics min_bounds = ReadMetrics(*table, false);
     const Metrics max_bounds = ReadMetrics(*table, false);
+    if (format == kAcceleratorsWithInkBounds) table->Skip(2 * 12);  // the bounds of the ink, not needed
     font.min_width = min_bounds.width;
     font.max_width = max_bounds.width;
     has_accelerators_ = true;
