@@ -344,11 +344,16 @@ std::vector<std::uint8_t> ReadMaybeGzipFile(const std::filesystem::path& path) {
   int read = 0;
   while ((read = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
   int error = Z_OK;
-  const std::string message = gzerror(file, &error);
+  gzerror(file, &error);
+  const int saved_errno = errno;
   const int closed = gzclose(file);
   if (read < 0 || (error != Z_OK && error != Z_STREAM_END)) {
-    throw FontError(path.string() + ": is damaged: " + (error == Z_ERRNO ? std::strerror(errno) : message));
+    if (error == Z_ERRNO) throw FontError(path.string() + ": cannot be read: " + std::strerror(saved_errno));
+    if (error == Z_BUF_ERROR) throw FontError(path.string() + ": is damaged: its compressed data ends early");
+    if (error == Z_DATA_ERROR) throw FontError(path.string() + ": is damaged: its compressed data is broken");
+    throw FontError(path.string() + ": cannot be read (zlib error " + std::to_string(error) + ")");
   }
+  // A stream that ends without its gzip trailer is found only here.
   if (closed == Z_BUF_ERROR) throw FontError(path.string() + ": is damaged: its compressed data ends early");
   if (closed != Z_OK) throw FontError(path.string() + ": cannot be read to its end");
   return bytes;
