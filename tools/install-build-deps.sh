@@ -6,6 +6,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev
+  # the font the build converts the console font from
+  xfonts-terminus
   # for the tests of the installed game and its Debian package
   desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils devscripts
   # for the test that records a session in the window under a virtual display
