@@ -125,6 +125,7 @@ class GameTable {
   explicit GameTable(HeadlessScript script = StartingWith(kSpaceKey), const Playfield& field = ItemsOnTheRightField(),
                      const std::vector<std::uint8_t>& sprites = RecognisableSprites())
       : host(std::move(script)), machine(host, folder.path()), program(machine) {
+    machine.SetVideoMode(0x13);  // as the start-up leaves it
     folder.Write("zuvuri.gfx", GameArchive(field));
     folder.Write("zt22spr.dat", sprites);
     folder.Write(kSoundBankFile, RecognisableSoundBank());

@@ -25,6 +25,7 @@ TEST_F(Info, ShowsPictureSevenAndLeavesItsPaletteInSavedPaletteB) {
   HeadlessHost host(script);
   host.outputFolder = folder.path();
   Machine machine(host, folder.path());
+  machine.SetVideoMode(0x13);  // the menu's mode
   graphics.palettes.SavedPaletteB.fill({1, 2, 3});
   ShowInfoScreen(machine, graphics);
 

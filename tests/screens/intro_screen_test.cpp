@@ -47,6 +47,7 @@ TEST_F(Intro, TheLogoRisesThroughItsTwoGreyRampsThenTheTitleFadesIn) {
   HeadlessHost host(SnapshotThenKey(20000, "title.png"));
   host.outputFolder = folder.path();
   Machine machine(host, folder.path());
+  machine.SetVideoMode(0x13);  // as the start-up sets it before the intro
   struct Seen {
     DacEntry e253, e254, e255;
     bool othersBlack, logoOnScreen;

@@ -56,6 +56,7 @@ void WriteArchiveWithExitPicture(const TempFolder& folder, const TestPicture& si
 struct ExitShow {
   ExitShow(const TempFolder& folder, HeadlessScript script, Pixels stein)
       : host(std::move(script)), machine(host, folder.path()), program(machine) {
+    machine.SetVideoMode(0x13);  // the menu's mode
     program.graphics.sprites.blocks[4] = std::move(stein);
     AllocBackgroundCopy(machine, program.graphics.pictures);
     std::ranges::fill(machine.Bytes(program.graphics.pictures.BackgroundCopy), std::uint8_t{66});  // the menu's picture
@@ -279,7 +280,7 @@ TEST_F(Exit, TheWipeBlackensOneAntiDiagonalPerRetraceDownToTheLastCorner) {
   EXPECT_EQ(at(shown(518), 319, 199), 0) << "the last corner is reached at line 518";
   EXPECT_EQ(std::count(shown(518).begin(), shown(518).end(), 0), 64000);
   EXPECT_EQ(show.host.Retraces(), static_cast<std::uint64_t>(kZoomFrames + kWipeLines));
-  EXPECT_EQ(show.host.ModesSet(), (std::vector<std::uint8_t>{3}));
+  EXPECT_EQ(show.host.ModesSet(), (std::vector<std::uint8_t>{0x13, 3})) << "the menu's mode, then text mode";
 }
 
 TEST_F(Exit, EndsInTextModeWithTheFarewellAndNoHeapBlockLeft) {
@@ -320,7 +321,7 @@ TEST_F(Exit, AMissingArchiveStopsTheShowInGraphicsMode) {
     EXPECT_EQ(error.code, kErrorFileNotFound);
   }
   EXPECT_EQ(show.host.Retraces(), static_cast<std::uint64_t>(kZoomFrames));
-  EXPECT_TRUE(show.host.ModesSet().empty());
+  EXPECT_EQ(show.host.ModesSet(), (std::vector<std::uint8_t>{0x13})) << "still the menu's mode";
 }
 
 }  // namespace

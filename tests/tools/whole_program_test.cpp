@@ -11,6 +11,7 @@
 #include "backends/headless/indexed_png.h"
 #include "scores/high_scores.h"
 #include "shell/run_tipsnake.h"
+#include "support/golden_picture.h"
 #include "support/headless_run.h"
 #include "support/screen_probes.h"
 #include "support/temp_folder.h"
@@ -19,6 +20,7 @@
 namespace tipsnake {
 namespace {
 
+using testing::ExpectGolden;
 using testing::TempFolder;
 
 constexpr Keystroke kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77}, kEnter{13, 0x1C}, kEscape{27, 1};
@@ -139,22 +141,6 @@ class Player : public HeadlessHost {
   Keystroke direction_ = kUp;
 };
 
-// Compares a screen with its golden picture in tests/tools/golden/; with TIPSNAKE_REWRITE_GOLDEN
-// set, writes it there instead (look at the pictures before committing them).
-void ExpectGolden(const IndexedImage& screen, const std::string& name) {
-  const char* source = std::getenv("TIPSNAKE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::filesystem::path path = std::filesystem::path(source) / "tests" / "tools" / "golden" / (name + ".png");
-  if (std::getenv("TIPSNAKE_REWRITE_GOLDEN")) {
-    std::filesystem::create_directories(path.parent_path());
-    ASSERT_TRUE(WriteIndexedPng(path, screen)) << path;
-    return;
-  }
-  const std::optional<IndexedImage> golden = ReadIndexedPng(path);
-  ASSERT_TRUE(golden) << path << " is missing: run with TIPSNAKE_REWRITE_GOLDEN=1 to write it";
-  EXPECT_TRUE(golden->pixels == screen.pixels && golden->palette == screen.palette)
-      << name << " differs from " << path << " (TIPSNAKE_REWRITE_GOLDEN=1 rewrites it)";
-}
 
 // From the banner to the farewell on the data set we ship, as a player goes through it: a game
 // that eats an item and takes the first row with a name, the hall of fame showing it, the

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "backends/headless/indexed_png.h"
+#include "backends/text_screen/text_screen_picture.h"
 #include "dos/machine.h"
 
 namespace tipsnake {
@@ -126,10 +127,20 @@ void HeadlessHost::RetraceBegan() {
 
 IndexedImage HeadlessHost::ScreenAsShown() const {
   IndexedImage image;
-  image.width = 320;
-  image.height = 200;
-  auto window = machine_->DisplayWindow();
-  image.pixels.assign(window.begin(), window.begin() + 64000);
+  if (machine_->vga().Mode() == 0x13) {
+    image.width = 320;
+    image.height = 200;
+    auto window = machine_->DisplayWindow();
+    image.pixels.assign(window.begin(), window.begin() + 64000);
+  } else {
+    // The text mode as the window shows it, blinking as of the current frame.
+    TextScreenPicture picture;
+    const TextConsole& console = machine_->console();
+    picture.Update(console, TextCursor{console.CursorColumn(), console.CursorRow(), true}, now_ / kTicksPerFrame);
+    image.width = TextScreenPicture::kWidth;
+    image.height = TextScreenPicture::kHeight;
+    image.pixels.assign(picture.Pixels(), picture.Pixels() + image.width * image.height);
+  }
   for (const DacEntry& e : machine_->vga().Dac()) {
     image.palette.push_back({DacToEightBit(e.red), DacToEightBit(e.green), DacToEightBit(e.blue)});
   }

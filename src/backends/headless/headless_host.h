@@ -91,7 +91,8 @@ class HeadlessHost : public Host {
   HeadlessAudio& SoundRecording() { return audio_; }
   void SetAudioAvailable(bool available) { audioAvailable_ = available; }
 
-  // The screen as the DAC shows it now: its 64000 pixels and the palette at 8 bits.
+  // The screen as the DAC shows it now and the palette at 8 bits: in mode 0x13 its 64000
+  // pixels; in text mode the 720 by 400 picture of the text screen, as the window shows it.
   IndexedImage ScreenAsShown() const;
 
   // What the run did, for tests.
