@@ -20,7 +20,7 @@ void SharpScaledIntoWindow(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const auto picture = TestPicture();
   const tipsnake::ScreenRect destination = tipsnake::LetterboxOf(width, height);
-  const tipsnake::PreScale preScale = tipsnake::PreScaleFor(destination);
+  const tipsnake::PreScale preScale = tipsnake::PreScaleFor(destination, tipsnake::kGraphicsPicture);
   const auto across = tipsnake::SharpScaleTaps(320, destination.width, preScale.x);
   const auto down = tipsnake::SharpScaleTaps(200, destination.height, preScale.y);
   std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -30,7 +30,7 @@ void SharpScaledIntoWindow(benchmark::State& state) {
   for (auto _ : state) {
     dac[15].red = static_cast<std::uint8_t>(++frame & 63);
     const tipsnake::XrgbPalette palette = tipsnake::XrgbOfDac(dac);
-    tipsnake::DrawSharpScaled(picture.data(), palette, across, down,
+    tipsnake::DrawSharpScaled(picture.data(), tipsnake::kGraphicsPicture, palette, across, down,
                               window.data() + static_cast<std::size_t>(destination.y) * static_cast<std::size_t>(width) +
                                   static_cast<std::size_t>(destination.x),
                               static_cast<std::size_t>(width), rows);
@@ -49,7 +49,7 @@ void PreScaledIntoTexture(benchmark::State& state) {
   for (auto _ : state) {
     dac[15].red = static_cast<std::uint8_t>(++frame & 63);
     const tipsnake::XrgbPalette palette = tipsnake::XrgbOfDac(dac);
-    tipsnake::DrawPreScaled(picture.data(), palette, preScale, texture.data(), static_cast<std::size_t>(320 * preScale.x));
+    tipsnake::DrawPreScaled(picture.data(), tipsnake::kGraphicsPicture, palette, preScale, texture.data(), static_cast<std::size_t>(320 * preScale.x));
     benchmark::DoNotOptimize(texture.data());
   }
 }
