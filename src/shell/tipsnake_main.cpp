@@ -1,8 +1,15 @@
-// tipsnake: the game on the desktop. The text console is the terminal it was started from; the
-// 320 by 200 mode opens a window. The game's folder is the current directory.
+// tipsnake: the game on the desktop. The 320 by 200 mode opens a window; the text console is
+// the terminal it was started from, or the window itself. The game's folder is the current
+// directory.
 //
 //   tipsnake --record FILE ...   plays as usual and writes the session to FILE
 //   tipsnake --replay FILE       shows a recorded session at its real pace (keys are ignored)
+//   tipsnake --console window    shows the text console in the game's window (the banner, the
+//                                sound card's question, the manual, the farewell)
+//   tipsnake --console terminal  shows it on the terminal
+// Without --console, the console is on the terminal when standard input is a terminal, a pipe
+// or a file, and in the window when standard input is the null device or closed (as when a
+// desktop starts the program).
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -50,10 +57,15 @@ std::optional<std::string> TakeOption(std::vector<std::string>& arguments, const
   return std::nullopt;
 }
 
+tipsnake::ConsolePlace consolePlace = tipsnake::ConsolePlace::kTerminal;
+
+tipsnake::DesktopHost::Options HostOptions() { return {PresentPathAsked(), consolePlace}; }
+
 int Play(const std::vector<std::string>& arguments) {
-  tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
+  tipsnake::DesktopHost host(HostOptions());
   tipsnake::Machine machine(host, std::filesystem::current_path());
   const int exitCode = tipsnake::RunTipsnake(machine, arguments);
+  host.HoldTextScreen();
   host.Shutdown();
   return exitCode;
 }
@@ -63,11 +75,12 @@ int Record(const std::string& file, const std::vector<std::string>& arguments) {
   session::Session recorded = session::Begin(folder, arguments);
   int exitCode = kExitInternalError;
   {
-    tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
+    tipsnake::DesktopHost host(HostOptions());
     session::RecordingHost recorder(host, recorded);
     tipsnake::Machine machine(recorder, folder);
     exitCode = tipsnake::RunTipsnake(machine, arguments);
     recorder.Finish(exitCode, folder);
+    host.HoldTextScreen();
     host.Shutdown();
   }
   std::string error;
@@ -97,13 +110,13 @@ int Replay(const std::string& file) {
     std::cerr << "tipsnake: " << error << std::endl;
     return kExitSessionRefused;
   }
-  tipsnake::DesktopHost host(tipsnake::DesktopHost::Options{PresentPathAsked()});
+  tipsnake::DesktopHost host(HostOptions());
   session::ReplayHost replay(host, *recorded, scratch, true);
   tipsnake::Machine machine(replay, scratch);
   try {
     const int exitCode = tipsnake::RunTipsnake(machine, recorded->arguments);
     replay.Finish(exitCode, scratch);
-    host.Shutdown();
+    host.Shutdown();  // a replay ends by itself, its last screen not held
     return replay.Interrupted() ? exitCode : recorded->exitCode;
   } catch (const session::ReplayDiverged& diverged) {
     host.Shutdown();
@@ -116,10 +129,24 @@ int Replay(const std::string& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  // Our own two options need their file; without one the game would quietly play unrecorded.
-  if (!arguments.empty() && (arguments.back() == "--record" || arguments.back() == "--replay")) {
-    std::cerr << "tipsnake: " << arguments.back() << " needs a file name after it" << std::endl;
+  // Our own options need their value; without one the game would quietly play unrecorded.
+  if (!arguments.empty() &&
+      (arguments.back() == "--record" || arguments.back() == "--replay" || arguments.back() == "--console")) {
+    std::cerr << "tipsnake: " << arguments.back() << " needs a value after it" << std::endl;
     return kExitUsage;
+  }
+  // Decided before anything opens the standard streams anew.
+  consolePlace = tipsnake::StandardInputIsNullOrClosed() ? tipsnake::ConsolePlace::kWindow
+                                                         : tipsnake::ConsolePlace::kTerminal;
+  if (const auto place = TakeOption(arguments, "--console")) {
+    if (*place == "window") {
+      consolePlace = tipsnake::ConsolePlace::kWindow;
+    } else if (*place == "terminal") {
+      consolePlace = tipsnake::ConsolePlace::kTerminal;
+    } else {
+      std::cerr << "tipsnake: --console takes window or terminal, not " << *place << std::endl;
+      return kExitUsage;
+    }
   }
   try {
     if (const auto file = TakeOption(arguments, "--replay")) return Replay(*file);

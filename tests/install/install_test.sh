@@ -197,7 +197,8 @@ case $case_name in
     cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || fail "cmake --install --prefix"
     desktop=$prefix/share/applications/org.quorndelvik.tipsnake.desktop
     expect "desktop-file-validate passes" desktop-file-validate "$desktop"
-    for key in "Exec=tipsnake" "Icon=tipsnake" "Terminal=true" "Categories=Game;ArcadeGame;"; do
+    for key in "Exec=tipsnake --console window" "Icon=tipsnake" "Terminal=false" "Categories=Game;ArcadeGame;" \
+      "Actions=manual;" "Exec=tipsnake --console window /H"; do
       expect "the desktop entry has $key" grep -qxF "$key" "$desktop"
     done
     expect "appstreamcli validate passes" appstreamcli validate --no-net --pedantic \

@@ -17,7 +17,7 @@ start_xvfb() {
     pid=$!
     for i in $(seq 300); do
       kill -0 "$pid" 2>/dev/null || break  # the number was taken after all: another one
-      if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] &&
+      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$pid" ] &&
         DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
         xvfb_pid=$pid
         export DISPLAY=:$n

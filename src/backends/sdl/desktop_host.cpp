@@ -19,7 +19,6 @@ namespace tipsnake {
 
 namespace {
 
-constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;  // callers look again after it
 // Each reading of SDL's queue is a round of system calls on the display's connection, and a quiet
 // menu frame does little else: the program's looks at the keys read it at most once a millisecond,
 // and waits of up to about a tick (the menu's 15 ms, a retrace) sleep without waking for events.
@@ -47,6 +46,11 @@ DesktopHost::~DesktopHost() {
   Shutdown();
 }
 
+ConsoleSink* DesktopHost::Console() {
+  if (ConsoleInWindow()) return &windowConsole_;
+  return &renderer_;
+}
+
 AudioOutput* DesktopHost::Audio() {
   if (!audioOpened_) {
     audioOpened_ = true;
@@ -60,8 +64,10 @@ void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
   window_.reset();
-  if (machine_) renderer_.Finish(machine_->console());
-  FlushConsole();
+  if (!ConsoleInWindow()) {
+    if (machine_) renderer_.Finish(machine_->console());
+    FlushConsole();
+  }
   terminal_.Restore();
   // Said once the terminal is itself again, so the line does not break the drawn console.
   if (audioMissing_) {
@@ -92,6 +98,7 @@ TimeOfDay DesktopHost::LocalTime() {
 }
 
 void DesktopHost::FlushConsole() {
+  if (ConsoleInWindow()) return;  // the window shows the console at its next frame
   bool wrote = false;
   if (renderer_.HasOutput()) {
     terminal_.Write(renderer_.TakeOutput());
@@ -141,6 +148,7 @@ bool DesktopHost::WaitForWindowEvent(Ticks until) {
 
 void DesktopHost::WaitUntil(Ticks deadline) {
   FlushConsole();
+  OpenConsoleWindow();
   // The monitor shows a changed picture at the first retrace of the wait.
   const Ticks firstRetrace = NextRetraceStart(Now());
   bool showPending = window_ && FrameChanged();
@@ -170,6 +178,7 @@ void DesktopHost::WaitUntil(Ticks deadline) {
       ShowFrame();
       showPending = false;
     }
+    if (textShown_ && !showPending) ShowFrameIfChanged();  // the cursor blinks on
     if (now >= deadline) return;
     if (!window_) {
       SleepUntil(deadline);
@@ -177,6 +186,7 @@ void DesktopHost::WaitUntil(Ticks deadline) {
     }
     Ticks wake = deadline;
     if (showPending) wake = std::min(wake, firstRetrace);
+    if (textShown_) wake = std::min(wake, NextBlinkAt());
     if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, now));
     eventsMayWait = WaitForWindowEvent(wake);
   }
@@ -184,6 +194,7 @@ void DesktopHost::WaitUntil(Ticks deadline) {
 
 void DesktopHost::WaitForKeystroke() {
   FlushConsole();
+  OpenConsoleWindow();
   if (!window_) {
     ReadTerminalKeys(keyParser_.Pending() ? TerminalKeyParser::kEscapeWaitMilliseconds : -1);
     if (machine_->keyboard().Empty() && terminal_.InputEnded() && !keyParser_.Pending()) {
@@ -196,12 +207,14 @@ void DesktopHost::WaitForKeystroke() {
   if (!machine_->keyboard().Empty()) return;
   ShowFrameIfChanged();
   Ticks wake = Now() + kLongestKeyWait;
+  if (textShown_) wake = std::min(wake, NextBlinkAt());
   if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, *repeat);
   WaitForWindowEvent(wake);
   if (window_) PumpWindowEvents();
 }
 
 void DesktopHost::PollInput() {
+  OpenConsoleWindow();
   if (window_) {
     ReadWindowEventsIfDue();
   } else {
@@ -211,6 +224,7 @@ void DesktopHost::PollInput() {
 }
 
 std::optional<std::string> DesktopHost::ReadTypedLine() {
+  if (ConsoleInWindow()) return ReadLineInWindow();
   renderer_.SyncCursor();
   FlushConsole();
   std::optional<std::string> line = terminal_.ReadLine([this] { FlushConsole(); });
@@ -243,13 +257,25 @@ void DesktopHost::ReadTerminalKeys(int timeoutMs) {
 
 void DesktopHost::VideoModeSet(std::uint8_t mode) {
   FlushConsole();
+  if (ConsoleInWindow()) {
+    // One window for both modes: it stays where it is and shows the new mode at once.
+    textShown_ = mode != 0x13;
+    if (!textShown_) writesAnswered_ = windowConsole_.writes;
+    OpenConsoleWindow();
+    shownValid_ = false;
+    ShowFrame();
+    return;
+  }
   if (mode != 0x13) {
     window_.reset();
     typematic_ = Typematic{};
     shownValid_ = false;
     return;
   }
-  if (window_) return;
+  if (!window_) OpenWindow();
+}
+
+void DesktopHost::OpenWindow() {
   std::string error;
   window_ = SdlWindow::Open(&error, options_.presentPath);
   if (!window_) {
@@ -259,25 +285,26 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
   }
   SDL_StartTextInput();
   shownValid_ = false;
+  textScreen_.Forget();
   ShowFrame();
 }
 
-void DesktopHost::RetraceBegan() {
-  if (!window_) return;
-  ReadWindowEventsIfDue();
-  ShowFrameIfChanged();
-}
-
-bool DesktopHost::FrameChanged() const {
+bool DesktopHost::FrameChanged() {
+  if (textShown_) return DrawTextScreen() || !shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_;
   if (!shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_) return true;
   return std::memcmp(machine_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
 }
 
 void DesktopHost::ShowFrame() {
-  std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
   shownDacGeneration_ = machine_->vga().DacGeneration();
   shownValid_ = true;
-  window_->Present(shown_.data(), machine_->vga().Dac());
+  if (textShown_) {
+    DrawTextScreen();
+    window_->Present(textScreen_.Pixels(), kTextModePicture, machine_->vga().Dac());
+  } else {
+    std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
+    window_->Present(shown_.data(), machine_->vga().Dac());
+  }
   ++framesPresented_;
   if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
 }
@@ -292,6 +319,7 @@ void DesktopHost::PushKey(Keystroke key) {
 
 void DesktopHost::PushWindowKey(Keystroke key) {
   PushKey(key);
+  writesAnswered_ = windowConsole_.writes;
   if (observers_.keyQueued) observers_.keyQueued(std::chrono::steady_clock::now(), key);
 }
 
@@ -314,10 +342,13 @@ void DesktopHost::PumpWindowEvents() {
 void DesktopHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      windowClosed_ = true;
       throw ProgramEnd{0};  // the window was closed: the program ends at once
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_CLOSE:
+          windowClosed_ = true;
+          throw ProgramEnd{0};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:

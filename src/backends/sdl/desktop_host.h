@@ -14,6 +14,7 @@
 #include "backends/terminal/terminal_device.h"
 #include "backends/terminal/terminal_key_parser.h"
 #include "backends/terminal/terminal_renderer.h"
+#include "backends/text_screen/text_screen_picture.h"
 #include "pc/keyboard_buffer.h"
 
 union SDL_Event;
@@ -25,22 +26,29 @@ class SdlAudio;
 // The exit code when the 320 by 200 mode is set and no window can be opened for it.
 inline constexpr int kExitNoDisplay = 69;
 
-// The desktop machine: the text console on the terminal the program was started from, the
-// 320 by 200 mode in an SDL window (opened when the program sets mode 0x13, closed by mode 3),
-// a monotonic clock, and waits that sleep while the window keeps handling its events. Keys come
-// from the window while it is open, from the terminal otherwise. The sound device, when there
+// Where the text console is shown: on the terminal the program was started from, or in the
+// game's window as the VGA's 80 by 25 text mode, as on the PC's own monitor.
+enum class ConsolePlace { kTerminal, kWindow };
+
+// The desktop machine: the 320 by 200 mode in an SDL window, a monotonic clock, and waits that
+// sleep while the window keeps handling its events. The text console is either on the terminal
+// the program was started from (then the window opens when the program sets mode 0x13 and
+// closes with mode 3; keys come from the window while it is open, from the terminal otherwise)
+// or in the window itself (then the window opens when the program first shows something and
+// stays until the end; every key and typed line comes from it). The sound device, when there
 // is one, is held here as well.
 class DesktopHost : public Host {
  public:
   struct Options {
     std::optional<PresentPath> presentPath;  // chosen by the machine when not given
+    ConsolePlace console = ConsolePlace::kTerminal;
   };
   DesktopHost() : DesktopHost(Options{}) {}
   explicit DesktopHost(Options options);
   ~DesktopHost() override;
 
   void Attach(Machine& machine) override { machine_ = &machine; }
-  ConsoleSink* Console() override { return &renderer_; }
+  ConsoleSink* Console() override;
   Ticks Now() override;
   void WaitUntil(Ticks deadline) override;
   void WaitForKeystroke() override;
@@ -52,6 +60,13 @@ class DesktopHost : public Host {
   // The speakers, opened the first time the sound card asks for them (a run without sound never
   // opens the device); null when there is no audio device.
   AudioOutput* Audio() override;
+
+  // With the console in the window, once the program has ended: when it wrote text that no key
+  // has answered yet (the farewell, a start-up failure, a run-time error report, even one written
+  // in the graphics mode), the window shows the text screen until a key is pressed or the window
+  // is closed (on the PC the DOS prompt would have followed it). A screen the player has just
+  // left with a key (the manual's Escape) is not held.
+  void HoldTextScreen();
 
   // Closes the window and gives the terminal back as it was; the destructor does it too.
   void Shutdown();
@@ -70,6 +85,32 @@ class DesktopHost : public Host {
   void SetObservers(Observers observers) { observers_ = std::move(observers); }
 
  private:
+  // The longest a wait for a keystroke sleeps: its callers look again after it.
+  static constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;
+  // Notes what the program writes on the console while it is shown in the window.
+  class WindowConsole : public ConsoleSink {
+   public:
+    void Text(int, int, std::string_view, std::uint8_t) override { ++writes; }
+    void NewRow(bool) override { ++writes; }
+    void CursorMoved(int, int) override {}
+    void Cleared(std::uint8_t) override { ++writes; }
+    void TypedLineEchoed(int, int, std::string_view, std::uint8_t) override { ++writes; }
+    std::uint64_t writes = 0;
+  };
+
+  bool ConsoleInWindow() const { return options_.console == ConsolePlace::kWindow; }
+  // Opens the window and shows the current frame in it; without a display the program ends with
+  // kExitNoDisplay.
+  void OpenWindow();
+  // Opens the window the console is shown in, when it is not open yet; without a display the
+  // program ends with kExitNoDisplay.
+  void OpenConsoleWindow();
+  // The typed line in the window: shown as typed, Backspace takes back, Enter ends it.
+  std::optional<std::string> ReadLineInWindow();
+  // The text screen as the window shows it, drawn for the current frame; true when it changed.
+  bool DrawTextScreen();
+  // When blinking next changes the text screen.
+  Ticks NextBlinkAt();
   void FlushConsole();
   void PumpWindowEvents();
   // Reads SDL's queue unless it was read within the last millisecond.
@@ -77,7 +118,7 @@ class DesktopHost : public Host {
   void HandleEvent(const SDL_Event& event);
   void PushKey(Keystroke key);
   void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
-  bool FrameChanged() const;
+  bool FrameChanged();
   void ShowFrame();
   void ShowFrameIfChanged();
   // Sleeps until `until` or the next window event, and handles that event. True when an event
@@ -104,6 +145,14 @@ class DesktopHost : public Host {
   bool textOfPressTaken_ = false;  // the key press gave its keystroke: its text is not typed again
   std::uint8_t scanCodeOfPress_ = 0;
   Machine* machine_ = nullptr;
+  WindowConsole windowConsole_;
+  // The console's writes as of the last key from the window or the last switch to mode 0x13:
+  // what was written after it is still to be read.
+  std::uint64_t writesAnswered_ = 0;
+  bool textShown_ = false;     // the window shows the text mode
+  bool windowClosed_ = false;  // the player closed the window
+  TextScreenPicture textScreen_;
+  std::optional<TextConsole> typing_;  // the console with the line being typed on it
   // The frame the window shows, to tell when the picture or the palette changed.
   std::array<std::uint8_t, 64000> shown_{};
   std::uint64_t shownDacGeneration_ = 0;

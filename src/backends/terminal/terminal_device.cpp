@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -153,6 +154,13 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kStopSignals[] = {SIGTSTP, SIGCONT};
 
 }  // namespace
+
+bool StandardInputIsNullOrClosed() {
+  struct stat input {}, null {};
+  if (::fstat(STDIN_FILENO, &input) != 0) return errno == EBADF;
+  if (!S_ISCHR(input.st_mode) || ::stat("/dev/null", &null) != 0) return false;
+  return input.st_rdev == null.st_rdev;
+}
 
 TerminalDevice::TerminalDevice() {
   OpenClosedStandardStreams();

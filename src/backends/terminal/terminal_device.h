@@ -17,6 +17,10 @@ namespace tipsnake {
 // reads as input that has ended. A change of the terminal's size (SIGWINCH) is noted and wakes a
 // wait for input. Ctrl+Z (SIGTSTP) gives the shell its terminal back before the program stops;
 // when it goes on (SIGCONT) it takes the terminal again and the console is drawn anew.
+// True when the program's standard input is the null device or closed, as when a desktop
+// starts it from a launcher: there is nobody at a terminal to answer on it.
+bool StandardInputIsNullOrClosed();
+
 class TerminalDevice {
  public:
   TerminalDevice();

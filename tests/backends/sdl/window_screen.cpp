@@ -6,9 +6,9 @@
 //                                                   waits until it shows NAME
 //
 // FOLDER holds the screens to tell apart as indexed PNG files (NAME.png), snapshots of the
-// game's display made by the headless runner. The window's picture is read back at the centre
-// of each of the 320 x 200 picture pixels (the picture fills the window in 4:3, bars around it)
-// and compared with each screen in two ways:
+// game's display made by the headless runner: 320 x 200 for the graphics, 720 x 400 for the text
+// screen. The window's picture is read back at the centre of each of a screen's pixels (the
+// picture fills the window in 4:3, bars around it) and compared with each screen in two ways:
 //  - fit: how far the window's colours follow the screen's palette indexes, whatever the
 //    palette is now: for each index, the share of its pixels that show the colour most of them
 //    show. A screen fading in, or whose colours rotate, still fits; a different picture does not.
@@ -44,12 +44,19 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
+struct Size {
+  int width = 320, height = 200;
+  int Pixels() const { return width * height; }
+  bool operator==(const Size&) const = default;
+};
+constexpr Size kSizes[] = {{320, 200}, {720, 400}};  // the graphics, the text screen
+bool sizeUsed[std::size(kSizes)] = {};  // by one of the screens at least: only those are sampled
 
 struct Screen {
   std::string name;
-  std::vector<std::uint8_t> indexes;    // kPixels palette indexes
-  std::vector<std::uint32_t> colours;   // kPixels 0xRRGGBB as the snapshot shows them
+  Size size;
+  std::vector<std::uint8_t> indexes;    // size.Pixels() palette indexes
+  std::vector<std::uint32_t> colours;   // the same pixels as 0xRRGGBB, as the snapshot shows them
 };
 
 struct Look {
@@ -76,15 +83,19 @@ std::optional<std::vector<Screen>> ReadScreens(const std::filesystem::path& fold
     if (entry.path().extension() != ".png") continue;
     std::string error;
     const auto image = tipsnake::ReadIndexedPng(entry.path(), &error);
-    if (!image || image->width != kWidth || image->height != kHeight) {
-      std::fprintf(stderr, "window-screen: %s: %s\n", entry.path().c_str(), image ? "not 320 x 200" : error.c_str());
+    const Size size{image ? image->width : 0, image ? image->height : 0};
+    if (!image || std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes)) {
+      std::fprintf(stderr, "window-screen: %s: %s\n", entry.path().c_str(),
+                   image ? "neither 320 x 200 nor 720 x 400" : error.c_str());
       return std::nullopt;
     }
     Screen s;
     s.name = entry.path().stem().string();
+    s.size = size;
+    sizeUsed[static_cast<std::size_t>(std::find(std::begin(kSizes), std::end(kSizes), size) - std::begin(kSizes))] = true;
     s.indexes = image->pixels;
-    s.colours.resize(kPixels);
-    for (int i = 0; i < kPixels; ++i) {
+    s.colours.resize(static_cast<std::size_t>(size.Pixels()));
+    for (int i = 0; i < size.Pixels(); ++i) {
       const std::uint8_t index = image->pixels[static_cast<std::size_t>(i)];
       std::array<std::uint8_t, 3> rgb{};
       if (index < image->palette.size()) rgb = image->palette[index];
@@ -99,13 +110,15 @@ std::optional<std::vector<Screen>> ReadScreens(const std::filesystem::path& fold
   return screens;
 }
 
-// The window's colour at the centre of every picture pixel; nullopt when it cannot be read.
-std::optional<std::vector<std::uint32_t>> ReadWindow(Display* display, Window window) {
+// The window's colour at the centre of every pixel of a picture of each size (in the order of
+// kSizes); nullopt when it cannot be read.
+using Samples = std::vector<std::vector<std::uint32_t>>;
+std::optional<Samples> ReadWindow(Display* display, Window window) {
   XWindowAttributes attributes{};
   xError = false;
   if (!XGetWindowAttributes(display, window, &attributes) || xError) return std::nullopt;
   const int w = attributes.width, h = attributes.height;
-  if (w < kWidth || h < kHeight) return std::nullopt;
+  if (w < kSizes[0].width || h < kSizes[0].height) return std::nullopt;
   // The picture's place: the largest 4:3 rectangle, centred.
   int pw = w, ph = h;
   if (w * 3 > h * 4) pw = h * 4 / 3; else ph = w * 3 / 4;
@@ -116,24 +129,32 @@ std::optional<std::vector<std::uint32_t>> ReadWindow(Display* display, Window wi
     if (image) XDestroyImage(image);
     return std::nullopt;
   }
-  std::vector<std::uint32_t> samples(kPixels);
-  for (int y = 0; y < kHeight; ++y) {
-    const int wy = py + static_cast<int>((static_cast<long>(2 * y + 1) * ph) / (2 * kHeight));
-    for (int x = 0; x < kWidth; ++x) {
-      const int wx = px + static_cast<int>((static_cast<long>(2 * x + 1) * pw) / (2 * kWidth));
-      const unsigned long pixel = XGetPixel(image, wx, wy);
-      const auto r = static_cast<std::uint32_t>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-      const auto g = static_cast<std::uint32_t>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-      const auto b = static_cast<std::uint32_t>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-      samples[static_cast<std::size_t>(y * kWidth + x)] = r << 16 | g << 8 | b;
+  Samples samples;
+  for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+    const Size& size = kSizes[i];
+    std::vector<std::uint32_t>& sampled = samples.emplace_back();
+    if (!sizeUsed[i]) continue;
+    sampled.resize(static_cast<std::size_t>(size.Pixels()));
+    for (int y = 0; y < size.height; ++y) {
+      const int wy = py + static_cast<int>((static_cast<long>(2 * y + 1) * ph) / (2 * size.height));
+      for (int x = 0; x < size.width; ++x) {
+        const int wx = px + static_cast<int>((static_cast<long>(2 * x + 1) * pw) / (2 * size.width));
+        const unsigned long pixel = XGetPixel(image, wx, wy);
+        const auto r = static_cast<std::uint32_t>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+        const auto g = static_cast<std::uint32_t>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+        const auto b = static_cast<std::uint32_t>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        sampled[static_cast<std::size_t>(y * size.width + x)] = r << 16 | g << 8 | b;
+      }
     }
   }
   XDestroyImage(image);
   return samples;
 }
 
-Look Compare(const std::vector<std::uint32_t>& window, const std::vector<Screen>& screens, int whiteIndex) {
-  Look look;
+// Compares the window with the screens of one size (the samples taken for that size).
+void CompareSize(const std::vector<std::uint32_t>& window, const Size& size, const std::vector<Screen>& screens,
+                 int whiteIndex, Look& look, double& bestFit) {
+  const int kPixels = size.Pixels();
   // The window's colours, numbered; at the centres of picture pixels there are at most as many
   // as the palette has, a few more where a frame was being drawn.
   std::unordered_map<std::uint32_t, int> numbers;
@@ -151,14 +172,14 @@ Look Compare(const std::vector<std::uint32_t>& window, const std::vector<Screen>
   int visible = 0;  // colours on at least a thousandth of the picture
   for (int n : count) visible += n * 1000 >= kPixels;
   if (visible < 2) {
-    look.name = "dark";
-    return look;
+    if (look.name.empty()) look.name = "dark";
+    return;
   }
-  look.name = "unknown";
+  if (look.name.empty() || look.name == "dark") look.name = "unknown";
   const std::size_t colours = colourOf.size();
   std::vector<int> pairs(256 * colours);
-  double bestFit = 0.9;
   for (const Screen& s : screens) {
+    if (!(s.size == size)) continue;
     // For each palette index of the screen: how often each window colour shows where it is.
     std::fill(pairs.begin(), pairs.end(), 0);
     int exact = 0;
@@ -183,6 +204,14 @@ Look Compare(const std::vector<std::uint32_t>& window, const std::vector<Screen>
       const auto w = static_cast<std::size_t>(whiteIndex);
       if (whiteIndex >= 0 && pairs[w * colours + most[w]] > 0) look.colourOfIndex = colourOf[most[w]];
     }
+  }
+}
+
+Look Compare(const Samples& window, const std::vector<Screen>& screens, int whiteIndex) {
+  Look look;
+  double bestFit = 0.9;
+  for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+    if (sizeUsed[i]) CompareSize(window[i], kSizes[i], screens, whiteIndex, look, bestFit);
   }
   return look;
 }
@@ -242,7 +271,7 @@ int main(int argc, char** argv) {
   Clock::time_point holdingSince{};
   bool holding = false;
   Look look;
-  std::vector<std::uint32_t> previous;
+  Samples previous;
   for (;;) {
     auto samples = ReadWindow(display, window);
     if (!samples) {

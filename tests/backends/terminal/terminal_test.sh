@@ -96,16 +96,16 @@ case $case_name in
     printf '\033[B\033[B' >"$scratch/two-keys"
     # name | arguments | redirection | last line of the output
     rows=(
-      "port, empty input||</dev/null|Choose :    Runtime error 100 at ReadNumber."
-      "port, closed input||0<&-|Choose :    Runtime error 100 at ReadNumber."
+      "port, empty input|--console terminal|</dev/null|Choose :    Runtime error 100 at ReadNumber."
+      "port, closed input|--console terminal|0<&-|Choose :    Runtime error 100 at ReadNumber."
       "port, input ends after two answers||<\"\$scratch/two-answers\"|            Runtime error 100 at ReadNumber."
-      "manual, empty input|/H|</dev/null|untime error 100 at GetKey."
-      "manual, closed input|/H|0<&-|untime error 100 at GetKey."
+      "manual, empty input|--console terminal /H|</dev/null|untime error 100 at GetKey."
+      "manual, closed input|--console terminal /H|0<&-|untime error 100 at GetKey."
       "manual, input ends after two keys|/H|<\"\$scratch/two-keys\"|untime error 100 at GetKey."
     )
     for row in "${rows[@]}"; do
       IFS='|' read -r name arguments input last <<<"$row"
-      # shellcheck disable=SC2086  # the arguments are one word or none
+      # shellcheck disable=SC2086  # the arguments are split into words
       run case $arguments
       expect "$name: exit code 100 (got $code)" test "$code" -eq 100
       expect "$name: ends with \"$last\"" test "$(tail -n 1 "$scratch/case.out")" = "$last"
@@ -293,7 +293,7 @@ EOF
 
       closed_input_on_terminal)
         # On a terminal with the input closed: the page, then the report of run-time error 100.
-        start 80 25 "0<&-" /H
+        start 80 25 "0<&-" --console terminal /H
         wait_for "^exit code 100$" || finish
         expect "the report follows the banner" test "$(screen | grep -c "Cursors to move, ESC quitsR")" -eq 1
         expect "the report's end is on the next row" test "$(screen | grep -c "^untime error 100 at GetKey.$")" -eq 1

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# console_window_test.sh TIPSNAKE TIPSNAKE-HEADLESS DATA-FOLDER CLOSE-WINDOW WINDOW-SCREEN GOLDEN SCRATCH:
+# the game started as a desktop starts it (no terminal, its input the null device), so its text
+# console is in its window: the banner and the question there, the answer typed there, the
+# menu's Escape to the farewell, which stays until a key; the manual scrolled there and quit;
+# the window closed at the question. GOLDEN holds the text screens' golden pictures.
+# Exit code 77: skipped (Xvfb, xdotool or setsid missing).
+set -uo pipefail
+tipsnake=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
+close_window=$(readlink -f -- "$4") window_screen=$(readlink -f -- "$5") golden=$(readlink -f -- "$6")
+here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../../support/checks.sh
+source "$here/../../support/checks.sh"
+# shellcheck source=../../support/x_display.sh
+source "$here/../../support/x_display.sh"
+for tool in Xvfb xdotool setsid; do
+  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+fresh_scratch "$7"
+
+game=
+helpers=()
+cleanup() {
+  # The game runs in a session of its own: its whole process group goes.
+  [ -n "$game" ] && kill -- -"$game" 2>/dev/null
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# The screens to tell apart: the text screens' golden pictures, the graphics and the manual's
+# second page as the headless machine draws them.
+mkdir -p "$scratch/refs" "$scratch/refs-game" "$scratch/game" "$scratch/snapshots"
+for f in zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc; do
+  cp "$data/$f" "$scratch/refs-game/"
+  cp "$data/$f" "$scratch/game/"
+done
+cp "$golden/text_banner_and_question.png" "$scratch/refs/question.png"
+cp "$golden/text_manual_first_page.png" "$scratch/refs/manual1.png"
+cp "$golden/text_farewell.png" "$scratch/refs/farewell.png"
+"$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/screens.script" >"$scratch/refs.log" 2>&1
+"$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/manual.script" -- /H >>"$scratch/refs.log" 2>&1
+for screen in title menu exit manual2; do
+  cp "$scratch/snapshots/$screen.png" "$scratch/refs/" 2>/dev/null ||
+    { fail "the headless runs made no $screen.png: $(tail -3 "$scratch/refs.log")"; finish; }
+done
+
+start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb.log")"; finish; }
+helpers+=("$xvfb_pid")
+export SDL_AUDIODRIVER=dummy
+
+start_game() {  # start_game ARGUMENTS...: as a desktop starts it, and waits for its window
+  (cd "$scratch/game" && exec setsid "$tipsnake" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
+  game=$!
+  window=
+  for i in $(seq 300); do
+    window=$(xdotool search --pid "$game" --name '^Tipsnake 2\.2$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { fail "no game window; standard error: $(cat "$scratch/stderr")"; return 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  return 0
+}
+shows() {  # shows SCREEN [window-screen options]: until the window shows it
+  local screen=$1
+  shift
+  "$window_screen" --wait "$screen" "$@" --timeout 60 "$window" "$scratch/refs" >"$scratch/look" 2>&1
+}
+key() { xdotool key "$@"; }
+ended_with() {  # ended_with CODE: the game ended by itself within a minute, with that exit code
+  local i status
+  for i in $(seq 600); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game" 2>/dev/null; then
+    fail "the game did not end; standard error: $(cat "$scratch/stderr")"
+    return 1
+  fi
+  wait "$game"
+  status=$?
+  game=
+  [ "$status" = "$1" ] || { fail "the game ended with $status, not $1; standard error: $(cat "$scratch/stderr")"; return 1; }
+  return 0
+}
+
+# From the banner to the farewell, in the window only.
+if start_game; then
+  if shows question; then ok "the banner and the question are in the window"; else fail "no question: $(cat "$scratch/look")"; fi
+  key 2 Return
+  if shows title --settled; then ok "2 and Enter typed in the window reach the intro"; else fail "no title: $(cat "$scratch/look")"; fi
+  key Return
+  shows menu --white 60 || fail "no menu: $(cat "$scratch/look")"
+  key Escape
+  shows exit --settled || fail "no exit screen: $(cat "$scratch/look")"
+  key space
+  if shows farewell --timeout 30; then ok "the farewell is shown in the same window"; else fail "no farewell: $(cat "$scratch/look")"; fi
+  # It stays: the window still shows it after the program has had the time to end.
+  sleep 1
+  expect "the farewell waits for a key" kill -0 "$game"
+  shows farewell --timeout 5 || fail "the farewell went away by itself: $(cat "$scratch/look")"
+  key space
+  ended_with 0 && ok "a key ends it with exit code 0"
+  expect "nothing went to the terminal's output" test ! -s "$scratch/stdout"
+fi
+
+# The manual in the window: Down scrolls it, Escape quits with exit code 1.
+if start_game /H; then
+  if shows manual1; then ok "the manual's first page is in the window"; else fail "no manual: $(cat "$scratch/look")"; fi
+  key Down
+  if shows manual2; then ok "Down in the window scrolls the manual"; else fail "not scrolled: $(cat "$scratch/look")"; fi
+  key Escape
+  # The page the player has just left with Escape is not held: the window goes at once.
+  ended_with 1 && ok "Escape quits the manual with exit code 1"
+fi
+
+# The window closed at the question: exit code 0.
+if start_game; then
+  shows question || fail "no question: $(cat "$scratch/look")"
+  "$close_window" "$window"
+  ended_with 0 && ok "closing the window at the question ends with exit code 0"
+fi
+finish
