@@ -68,6 +68,49 @@ expect_file_list() {  # expect_file_list WHAT ACTUAL_LIST_FILE
   fi
 }
 
+# The desktop entry's Exec line run as a desktop runs it (no terminal, a session of its own, the
+# input the null device), with the installed command on the PATH: the window opens at the banner
+# and its question; closing it ends the game with exit code 0. Skipped without Xvfb or xdotool.
+desktop_entry_opens_the_window() {  # desktop_entry_opens_the_window DESKTOP_FILE PREFIX
+  local exec_line window i game status
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || [ ! -x "$build/bin/window-screen" ]; then
+    ok "the desktop entry's start is not tried: no Xvfb, xdotool or window-screen here"
+    return
+  fi
+  # shellcheck source=../support/x_display.sh
+  source "$source/tests/support/x_display.sh"
+  start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb.log")"; return; }
+  exec_line=$(sed -n 's/^Exec=//p' "$1" | head -n 1)
+  mkdir -p -- "$scratch/refs" "$scratch/desktop-home"
+  cp -- "$source/tests/tools/golden/text_banner_and_question.png" "$scratch/refs/question.png"
+  (cd / && exec env -i PATH="$2/games:/usr/bin:/bin" HOME="$scratch/desktop-home" DISPLAY="$DISPLAY" \
+    SDL_AUDIODRIVER=dummy ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
+    setsid sh -c "exec $exec_line" </dev/null >"$scratch/desktop.out" 2>&1) &
+  game=$!
+  window=
+  for i in $(seq 300); do
+    window=$(xdotool search --name '^Tipsnake 2\.2$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    fail "the desktop entry's Exec line ($exec_line) opened no window: $(cat "$scratch/desktop.out")"
+  elif "$build/bin/window-screen" --wait question --timeout 60 "$window" "$scratch/refs" >"$scratch/look" 2>&1; then
+    ok "the desktop entry's Exec line, run without a terminal, opens the window at the banner"
+    "$build/bin/close-window" "$window"
+  else
+    fail "the desktop entry's window shows no banner: $(cat "$scratch/look")"
+  fi
+  for i in $(seq 300); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  kill -- -"$game" 2>/dev/null
+  wait "$game"
+  status=$?
+  expect "the game started by the desktop entry ends with exit code 0 when its window is closed (got $status)" test "$status" = 0
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+}
+
 list_tree() { (cd -- "$1" && find . \( -type f -o -type l \) | sed 's|^\./||'); }
 
 # The launcher's first and later starts, in a scratch home; DATA is where the shipped files are.
@@ -201,6 +244,7 @@ case $case_name in
       "Actions=manual;" "Exec=tipsnake --console window /H"; do
       expect "the desktop entry has $key" grep -qxF "$key" "$desktop"
     done
+    desktop_entry_opens_the_window "$desktop" "$prefix"
     expect "appstreamcli validate passes" appstreamcli validate --no-net --pedantic \
       "$prefix/share/metainfo/org.quorndelvik.tipsnake.metainfo.xml"
     manual=$prefix/share/man/man6/tipsnake.6.gz

@@ -17,6 +17,10 @@ for tool in weston Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 fresh_scratch "$5"
+# Each step is traced into the scratch folder, to see where a run that met the test's limit was.
+exec 9>"$scratch/trace"
+BASH_XTRACEFD=9
+set -x
 
 output_window() {  # weston's output window, found again each time (weston may make it anew)
   xdotool search --class 'Weston Compositor' 2>/dev/null | tail -1
