@@ -122,4 +122,19 @@ if start_game; then
   "$close_window" "$window"
   ended_with 0 && ok "closing the window at the question ends with exit code 0"
 fi
+# A session recorded with the console in the window (the answer typed there) replays the same,
+# headless and in the window.
+if start_game --record "$scratch/session.txt"; then
+  shows question || fail "no question: $(cat "$scratch/look")"
+  key 2 Return
+  shows title --settled || fail "no title: $(cat "$scratch/look")"
+  "$close_window" "$window"
+  ended_with 0 && ok "a session recorded in the window ends with exit code 0 at the window's close"
+  "$headless" --folder "$scratch/refs-game" --replay "$scratch/session.txt" >"$scratch/replay.out" 2>&1
+  status=$?
+  expect "it replays headless to the same end (exit $status: $(tail -n 1 "$scratch/replay.out"))" test "$status" = 0
+  if start_game --replay "$scratch/session.txt"; then
+    ended_with 0 && ok "it replays in the window, the console there too, to the same end"
+  fi
+fi
 finish
