@@ -1,6 +1,7 @@
 #include "backends/sdl/desktop_host.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -141,7 +142,17 @@ bool DesktopHost::WaitForWindowEvent(Ticks until) {
     return false;
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / kTicksPerMillisecond) - 1) != 1) return false;
+  const int milliseconds = static_cast<int>(remaining / kTicksPerMillisecond) - 1;
+  if (window_->EventSocket() < 0) {
+    if (SDL_WaitEventTimeout(&event, milliseconds) != 1) return false;
+  } else if (SDL_PollEvent(&event) != 1) {
+    // On X11 the wait is on the display's socket: SDL's own wait wakes itself by a message to the
+    // window, and when a key ends the program at once the window can be gone before the X server
+    // takes that message; its BadWindow then ends the program with exit code 1 at SDL's exit.
+    pollfd socket{window_->EventSocket(), POLLIN, 0};
+    ::poll(&socket, 1, milliseconds);
+    if (SDL_PollEvent(&event) != 1) return false;
+  }
   HandleEvent(event);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "backends/sdl/sdl_window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -131,6 +132,14 @@ bool SdlWindow::CreateWindow(std::string* error) {
   SDL_SetWindowMinimumSize(window_, kSmallestWidth, kSmallestHeight);
   id_ = SDL_GetWindowID(window_);
   layoutValid_ = false;
+  eventSocket_ = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    eventSocket_ = ConnectionNumber(info.info.x11.display);
+  }
+#endif
   return true;
 }
 

@@ -52,6 +52,8 @@ class SdlWindow {
   // frame or more (tipsnake-bench-present-damage measures where the two meet).
   static constexpr double kWholeFrameShare = 0.6;
   std::uint32_t Id() const { return id_; }
+  // The socket of the X display connection the window's events come on; -1 on another driver.
+  int EventSocket() const { return eventSocket_; }
   PresentPath Path() const { return path_; }
 
  private:
@@ -63,6 +65,7 @@ class SdlWindow {
   void PresentThroughSurface(const std::uint8_t* picture, const XrgbPalette& palette);
 
   SDL_Window* window_ = nullptr;
+  int eventSocket_ = -1;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::uint32_t id_ = 0;
