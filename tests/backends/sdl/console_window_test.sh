@@ -38,6 +38,7 @@ done
 cp "$golden/text_banner_and_question.png" "$scratch/refs/question.png"
 cp "$golden/text_manual_first_page.png" "$scratch/refs/manual1.png"
 cp "$golden/text_farewell.png" "$scratch/refs/farewell.png"
+cp "$golden/text_run_time_error.png" "$scratch/refs/runtime_error.png"
 "$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/screens.script" >"$scratch/refs.log" 2>&1
 "$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/manual.script" -- /H >>"$scratch/refs.log" 2>&1
 for screen in title menu exit manual2; do
@@ -115,6 +116,23 @@ if start_game /H; then
   # The page the player has just left with Escape is not held: the window goes at once.
   ended_with 1 && ok "Escape quits the manual with exit code 1"
 fi
+
+# A word that is no number, typed in the window: the run-time error report stays there until a
+# key, and the exit code is the error's.
+if start_game; then
+  shows question || fail "no question: $(cat "$scratch/look")"
+  key x Return
+  if shows runtime_error; then ok "the report of \"x\" is shown in the window"; else fail "no report: $(cat "$scratch/look")"; fi
+  expect "the report waits for a key" kill -0 "$game"
+  key space
+  ended_with 106 && ok "a key ends it with the error's exit code 106"
+fi
+
+# No display at all: the window console says so on standard error and ends with exit code 69.
+(cd "$scratch/game" && DISPLAY= WAYLAND_DISPLAY= exec "$tipsnake" --console window </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
+status=$?
+expect "without a display --console window ends with exit code 69 (got $status)" test "$status" = 69
+expect "... and says why" grep -q "^tipsnake: no display for the game window" "$scratch/stderr"
 
 # The window closed at the question: exit code 0.
 if start_game; then
