@@ -20,7 +20,7 @@ void SharpScaledIntoWindow(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const auto picture = TestPicture();
   const tipsnake::ScreenRect destination = tipsnake::LetterboxOf(width, height);
-  const tipsnake::PreScale preScale = tipsnake::PreScaleFor(destination);
+  const tipsnake::PreScale preScale = tipsnake::PreScaleFor(destination, tipsnake::kGraphicsPicture);
   const auto across = tipsnake::SharpScaleTaps(320, destination.width, preScale.x);
   const auto down = tipsnake::SharpScaleTaps(200, destination.height, preScale.y);
   std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));

@@ -23,12 +23,13 @@ ScreenRect LetterboxOf(int windowWidth, int windowHeight) {
   return r;
 }
 
-PreScale PreScaleFor(const ScreenRect& destination) {
+PreScale PreScaleFor(const ScreenRect& destination, PictureSize size) {
   static constexpr int kLargest = 8;  // beyond this the edges are already finer than a window pixel
   auto factor = [](int destinationSize, int sourceSize) {
+    if (sourceSize <= 0) return 1;
     return std::clamp((destinationSize + sourceSize - 1) / sourceSize, 1, kLargest);
   };
-  return {factor(destination.width, kPictureWidth), factor(destination.height, kPictureHeight)};
+  return {factor(destination.width, size.width), factor(destination.height, size.height)};
 }
 
 ScaleTaps SharpScaleTaps(int sourceSize, int destinationSize, int preScale) {

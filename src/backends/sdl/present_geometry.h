@@ -4,25 +4,34 @@
 
 namespace tipsnake {
 
-inline constexpr int kPictureWidth = 320;
-inline constexpr int kPictureHeight = 200;
+// The size of a picture the window shows, in VGA pixels: the 320 by 200 of mode 0x13, or the
+// 720 by 400 of the 80 by 25 text mode (9 by 16 pixels a character), or any size up to that.
+struct PictureSize {
+  int width = 320, height = 200;
+  bool operator==(const PictureSize&) const = default;
+};
+inline constexpr PictureSize kGraphicsPicture{320, 200}, kTextModePicture{720, 400};
+inline constexpr int kPictureWidth = kGraphicsPicture.width;
+inline constexpr int kPictureHeight = kGraphicsPicture.height;
 
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const ScreenRect&) const = default;
 };
 
-// Where the picture goes in a window of the given size: the largest 4:3 rectangle (a VGA
-// monitor shows the 320 by 200 pixels 1.2 times as tall as wide), centred, black bars beside it.
+// Where the picture goes in a window of the given size: the largest 4:3 rectangle, centred, black
+// bars beside it. A VGA monitor shows every mode in 4:3: the 320 by 200 pixels 1.2 times as tall
+// as wide, the text mode's 720 by 400 1.35 times.
 ScreenRect LetterboxOf(int windowWidth, int windowHeight);
 
-// The whole-number enlargement, per axis, to which the picture is first scaled without
-// filtering, so the final smooth scaling to `destination` only blurs the pixels' edges.
+// The whole-number enlargement, per axis, to which a picture of `size` is first scaled without
+// filtering, so the final smooth scaling to `destination` only blurs the pixels' edges. 1 where
+// the destination is smaller than the picture.
 struct PreScale {
   int x = 1, y = 1;
   bool operator==(const PreScale&) const = default;
 };
-PreScale PreScaleFor(const ScreenRect& destination);
+PreScale PreScaleFor(const ScreenRect& destination, PictureSize size);
 
 // For each pixel along one axis of the destination: the source pixel it starts from and how much
 // (0..256) of the next source pixel is blended in. This is the result of filtering the pixel-

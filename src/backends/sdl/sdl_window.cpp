@@ -182,7 +182,7 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (!layoutValid_ || width != laidOutWidth_ || height != laidOutHeight_) {
     destination_ = LetterboxOf(width, height);
-    const PreScale preScale = PreScaleFor(destination_);
+    const PreScale preScale = PreScaleFor(destination_, kGraphicsPicture);
     if (!texture_ || preScale != preScale_) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -232,7 +232,7 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
   // A new size is laid out even before its event arrives: the surface is already the new one.
   if (!layoutValid_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
     destination_ = LetterboxOf(surface->w, surface->h);
-    preScale_ = PreScaleFor(destination_);
+    preScale_ = PreScaleFor(destination_, kGraphicsPicture);
     across_ = SharpScaleTaps(kPictureWidth, destination_.width, preScale_.x);
     down_ = SharpScaleTaps(kPictureHeight, destination_.height, preScale_.y);
     acrossReach_ = ReachOf(across_, kPictureWidth);

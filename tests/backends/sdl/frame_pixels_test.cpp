@@ -57,7 +57,7 @@ TEST(FramePixels, SharpScalingToAWholeMultipleEqualsPreScaling) {
 TEST(FramePixels, SharpScalingKeepsPixelInteriorsAndBlendsBordersOnly) {
   Frame frame;
   const ScreenRect destination = LetterboxOf(1000, 700);  // 933 x 700: no whole multiple
-  const PreScale preScale = PreScaleFor(destination);
+  const PreScale preScale = PreScaleFor(destination, kGraphicsPicture);
   const ScaleTaps across = SharpScaleTaps(320, destination.width, preScale.x);
   const ScaleTaps down = SharpScaleTaps(200, destination.height, preScale.y);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(destination.width * destination.height)), rows;
@@ -92,7 +92,7 @@ TEST(FramePixels, SharpScalingWholeAndInAreasEqualsEachPixelWorkedOutAlone) {
   // Window sizes: 3x across and 3.6 down (the first window), fractional both ways, and a whole 2x.
   for (const auto& [windowWidth, windowHeight] : {std::pair{960, 720}, {1000, 700}, {641, 481}, {1920, 1080}, {640, 400}}) {
     const ScreenRect destination = LetterboxOf(windowWidth, windowHeight);
-    const PreScale preScale = PreScaleFor(destination);
+    const PreScale preScale = PreScaleFor(destination, kGraphicsPicture);
     const ScaleTaps across = SharpScaleTaps(320, destination.width, preScale.x);
     const ScaleTaps down = SharpScaleTaps(200, destination.height, preScale.y);
     const auto width = static_cast<std::size_t>(destination.width), height = static_cast<std::size_t>(destination.height);

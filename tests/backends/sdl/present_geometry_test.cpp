@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "backends/sdl/present_geometry.h"
 
 namespace tipsnake {
@@ -18,10 +22,23 @@ TEST(PresentGeometry, ThePictureIsTheLargestCentredFourByThreeRectangle) {
 }
 
 TEST(PresentGeometry, PreScaleIsTheWholeNumberAtOrAboveTheFinalSize) {
-  EXPECT_EQ(PreScaleFor({0, 0, 960, 720}), (PreScale{3, 4}));
-  EXPECT_EQ(PreScaleFor({0, 0, 320, 240}), (PreScale{1, 2}));
-  EXPECT_EQ(PreScaleFor({0, 0, 640, 400}), (PreScale{2, 2}));
-  EXPECT_EQ(PreScaleFor({0, 0, 8000, 6000}), (PreScale{8, 8}));
+  struct Case {
+    PictureSize picture;
+    ScreenRect destination;
+    PreScale expected;
+  };
+  for (const Case& c : {Case{kGraphicsPicture, {0, 0, 960, 720}, {3, 4}}, Case{kGraphicsPicture, {0, 0, 320, 240}, {1, 2}},
+                        Case{kGraphicsPicture, {0, 0, 640, 400}, {2, 2}},
+                        Case{kGraphicsPicture, {0, 0, 8000, 6000}, {8, 8}},
+                        // The text mode: 1.33 times across and 1.8 down in the first window, then
+                        // a window whose picture is as tall as the text mode's, and one smaller.
+                        Case{kTextModePicture, {0, 0, 960, 720}, {2, 2}}, Case{kTextModePicture, {0, 0, 533, 400}, {1, 1}},
+                        Case{kTextModePicture, {0, 0, 1440, 1080}, {2, 3}},
+                        Case{kTextModePicture, {0, 0, 320, 240}, {1, 1}},
+                        Case{kTextModePicture, {0, 0, 8000, 6000}, {8, 8}}}) {
+    EXPECT_EQ(PreScaleFor(c.destination, c.picture), c.expected)
+        << c.picture.width << "x" << c.picture.height << " into " << c.destination.width << "x" << c.destination.height;
+  }
 }
 
 TEST(PresentGeometry, AWholeMultipleCopiesPixelsWithoutBlending) {
@@ -33,21 +50,42 @@ TEST(PresentGeometry, AWholeMultipleCopiesPixelsWithoutBlending) {
   }
 }
 
-TEST(PresentGeometry, OtherSizesBlendOnlyAtPixelBorders) {
-  const ScaleTaps taps = SharpScaleTaps(200, 720, 4);  // 3.6 window rows per picture row
-  int blended = 0;
-  for (std::size_t d = 0; d < taps.first.size(); ++d) {
-    if (d > 0) {
-      EXPECT_GE(taps.first[d], taps.first[d - 1]);
+// Along either axis of either picture, into windows larger and smaller than the picture: each
+// destination pixel takes a picture pixel (and blends in the next one) that exists, in order from
+// the first picture pixel to the last. Enlarged, the picture keeps every pixel and blends at most
+// one destination pixel per border between two picture pixels.
+TEST(PresentGeometry, EveryDestinationPixelComesFromPicturePixelsInOrder) {
+  struct Case {
+    int source, destination;
+  };
+  for (const Case& c : {Case{200, 720}, Case{320, 1000}, Case{720, 960}, Case{400, 720}, Case{720, 1440}, Case{400, 1080},
+                        Case{720, 533}, Case{400, 300}, Case{720, 320}, Case{400, 240}}) {
+    const int preScale = PreScaleFor({0, 0, c.destination, c.destination}, {c.source, c.source}).x;
+    const ScaleTaps taps = SharpScaleTaps(c.source, c.destination, preScale);
+    const std::string what = std::to_string(c.source) + " to " + std::to_string(c.destination);
+    ASSERT_EQ(taps.first.size(), static_cast<std::size_t>(c.destination)) << what;
+    ASSERT_EQ(taps.weight.size(), taps.first.size()) << what;
+    std::vector<bool> shown(static_cast<std::size_t>(c.source));
+    int blended = 0;
+    for (std::size_t d = 0; d < taps.first.size(); ++d) {
+      const int first = taps.first[d], last = first + (taps.weight[d] != 0 ? 1 : 0);
+      ASSERT_LT(last, c.source) << what << ": " << d;
+      ASSERT_LE(taps.weight[d], 256) << what << ": " << d;
+      if (d > 0) {
+        ASSERT_GE(first, taps.first[d - 1]) << what << ": " << d;
+      }
+      shown[static_cast<std::size_t>(first)] = shown[static_cast<std::size_t>(last)] = true;
+      if (taps.weight[d] != 0) ++blended;
     }
-    EXPECT_LT(taps.first[d] + (taps.weight[d] ? 1 : 0), 200);
-    if (taps.weight[d] != 0) ++blended;
+    EXPECT_EQ(taps.first.front(), 0) << what;
+    EXPECT_EQ(taps.first.back() + (taps.weight.back() != 0 ? 1 : 0), c.source - 1) << what;
+    if (c.destination % c.source != 0) {
+      EXPECT_GT(blended, 0) << what << ": the borders are smoothed";
+    }
+    if (c.destination < c.source) continue;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0) << what;
+    EXPECT_LE(blended, c.source - 1) << what;
   }
-  EXPECT_EQ(taps.first.front(), 0);
-  EXPECT_EQ(taps.first.back(), 199);
-  // At most one blended window row per border between two picture rows.
-  EXPECT_LE(blended, 199);
-  EXPECT_GT(blended, 100);
 }
 
 }  // namespace
