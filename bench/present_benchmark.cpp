@@ -30,7 +30,7 @@ void SharpScaledIntoWindow(benchmark::State& state) {
   for (auto _ : state) {
     dac[15].red = static_cast<std::uint8_t>(++frame & 63);
     const tipsnake::XrgbPalette palette = tipsnake::XrgbOfDac(dac);
-    tipsnake::DrawSharpScaled(picture.data(), palette, across, down,
+    tipsnake::DrawSharpScaled(picture.data(), tipsnake::kGraphicsPicture, palette, across, down,
                               window.data() + static_cast<std::size_t>(destination.y) * static_cast<std::size_t>(width) +
                                   static_cast<std::size_t>(destination.x),
                               static_cast<std::size_t>(width), rows);
@@ -49,7 +49,7 @@ void PreScaledIntoTexture(benchmark::State& state) {
   for (auto _ : state) {
     dac[15].red = static_cast<std::uint8_t>(++frame & 63);
     const tipsnake::XrgbPalette palette = tipsnake::XrgbOfDac(dac);
-    tipsnake::DrawPreScaled(picture.data(), palette, preScale, texture.data(), static_cast<std::size_t>(320 * preScale.x));
+    tipsnake::DrawPreScaled(picture.data(), tipsnake::kGraphicsPicture, palette, preScale, texture.data(), static_cast<std::size_t>(320 * preScale.x));
     benchmark::DoNotOptimize(texture.data());
   }
 }

@@ -16,61 +16,22 @@ XrgbPalette XrgbOfDac(const DacPalette& dac) {
   return palette;
 }
 
-void DrawPreScaled(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale, std::uint32_t* out,
-                   std::size_t pitch) {
-  const std::size_t width = static_cast<std::size_t>(kPictureWidth) * static_cast<std::size_t>(preScale.x);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * kPictureWidth;
-    std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(preScale.y) * pitch;
-    std::uint32_t* p = row;
-    for (int x = 0; x < kPictureWidth; ++x) {
-      const std::uint32_t colour = palette[source[x]];
-      for (int i = 0; i < preScale.x; ++i) *p++ = colour;
-    }
-    for (int i = 1; i < preScale.y; ++i) std::memcpy(row + static_cast<std::size_t>(i) * pitch, row, width * 4);
-  }
-}
-
-void DrawPreScaledRect(const std::uint8_t* picture, const XrgbPalette& palette, PreScale preScale,
-                       const ScreenRect& area, std::uint32_t* out, std::size_t pitch) {
-  const int left = std::max(area.x, 0), right = std::min(area.x + area.width, kPictureWidth);
-  const int top = std::max(area.y, 0), bottom = std::min(area.y + area.height, kPictureHeight);
-  if (left >= right || top >= bottom) return;
-  const auto across = static_cast<std::size_t>(preScale.x), down = static_cast<std::size_t>(preScale.y);
-  const std::size_t width = static_cast<std::size_t>(right - left) * across;
-  for (int y = top; y < bottom; ++y) {
-    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * kPictureWidth;
-    std::uint32_t* row = out + static_cast<std::size_t>(y - top) * down * pitch;
-    std::uint32_t* p = row;
-    for (int x = left; x < right; ++x) {
-      const std::uint32_t colour = palette[source[x]];
-      for (std::size_t i = 0; i < across; ++i) *p++ = colour;
-    }
-    for (std::size_t i = 1; i < down; ++i) std::memcpy(row + i * pitch, row, width * 4);
-  }
-}
-
 namespace {
 
 template <int kCopies>
-void RepeatRowAcross(const std::uint8_t* source, const XrgbPalette& palette, std::uint32_t* __restrict out) {
-  for (int x = 0; x < kPictureWidth; ++x) {
+void RepeatRowAcross(const std::uint8_t* source, std::size_t width, const XrgbPalette& palette,
+                     std::uint32_t* __restrict out) {
+  for (std::size_t x = 0; x < width; ++x) {
     const std::uint32_t colour = palette[source[x]];
     for (int i = 0; i < kCopies; ++i) *out++ = colour;
   }
 }
 
-void ScaleRowAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
-                    std::uint32_t* __restrict out) {
-  switch (across.uniformCopies) {  // a whole multiple: the common window widths
-    case 1: return RepeatRowAcross<1>(source, palette, out);
-    case 2: return RepeatRowAcross<2>(source, palette, out);
-    case 3: return RepeatRowAcross<3>(source, palette, out);
-    case 4: return RepeatRowAcross<4>(source, palette, out);
-    case 5: return RepeatRowAcross<5>(source, palette, out);
-    case 6: return RepeatRowAcross<6>(source, palette, out);
-    default: break;
-  }
+// Each source pixel as many destination pixels as its run says, or one blended with the next.
+// Not inlined: in the function that calls it gcc builds this loop into slower code (5 % more
+// instructions when drawing 320 by 200 into 1440 by 1080).
+[[gnu::noinline]] void WalkRunsAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
+                                      std::uint32_t* __restrict out) {
   for (const ScaleRun& run : across.runs) {
     const std::uint32_t colour = palette[source[run.source]];
     if (run.weight != 0) {
@@ -80,6 +41,63 @@ void ScaleRowAcross(const std::uint8_t* source, const XrgbPalette& palette, cons
     }
   }
 }
+
+// `width` source pixels, each `copies` times: the pre-scaling, and the sharp scaling to a whole
+// multiple (the common window widths).
+void RepeatRow(const std::uint8_t* source, std::size_t width, const XrgbPalette& palette, int copies,
+               std::uint32_t* __restrict out) {
+  switch (copies) {
+    case 1: return RepeatRowAcross<1>(source, width, palette, out);
+    case 2: return RepeatRowAcross<2>(source, width, palette, out);
+    case 3: return RepeatRowAcross<3>(source, width, palette, out);
+    case 4: return RepeatRowAcross<4>(source, width, palette, out);
+    case 5: return RepeatRowAcross<5>(source, width, palette, out);
+    case 6: return RepeatRowAcross<6>(source, width, palette, out);
+    default: break;
+  }
+  for (std::size_t x = 0; x < width; ++x) {
+    const std::uint32_t colour = palette[source[x]];
+    for (int i = 0; i < copies; ++i) *out++ = colour;
+  }
+}
+
+void ScaleRowAcross(const std::uint8_t* source, std::size_t width, const XrgbPalette& palette, const ScaleTaps& across,
+                    std::uint32_t* __restrict out) {
+  if (across.uniformCopies != 0) return RepeatRow(source, width, palette, across.uniformCopies, out);
+  WalkRunsAcross(source, palette, across, out);
+}
+
+}  // namespace
+
+void DrawPreScaled(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, PreScale preScale,
+                   std::uint32_t* out, std::size_t pitch) {
+  if (size.width <= 0 || size.height <= 0) return;
+  const auto pictureWidth = static_cast<std::size_t>(size.width);
+  const std::size_t width = pictureWidth * static_cast<std::size_t>(preScale.x);
+  for (int y = 0; y < size.height; ++y) {
+    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * pictureWidth;
+    std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(preScale.y) * pitch;
+    RepeatRow(source, pictureWidth, palette, preScale.x, row);
+    for (int i = 1; i < preScale.y; ++i) std::memcpy(row + static_cast<std::size_t>(i) * pitch, row, width * 4);
+  }
+}
+
+void DrawPreScaledRect(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, PreScale preScale,
+                       const ScreenRect& area, std::uint32_t* out, std::size_t pitch) {
+  const int left = std::max(area.x, 0), right = std::min(area.x + area.width, size.width);
+  const int top = std::max(area.y, 0), bottom = std::min(area.y + area.height, size.height);
+  if (left >= right || top >= bottom) return;
+  const auto across = static_cast<std::size_t>(preScale.x), down = static_cast<std::size_t>(preScale.y);
+  const std::size_t width = static_cast<std::size_t>(right - left) * across;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
+    std::uint32_t* row = out + static_cast<std::size_t>(y - top) * down * pitch;
+    RepeatRow(source + left, static_cast<std::size_t>(right - left), palette, preScale.x, row);
+    for (std::size_t i = 1; i < down; ++i) std::memcpy(row + i * pitch, row, width * 4);
+  }
+}
+
+namespace {
 
 // Byte by byte in 16-bit arithmetic, which the vectoriser turns into wide multiplies on any x86-64.
 void BlendRows(const std::uint32_t* upperRow, const std::uint32_t* lowerRow, std::uint32_t weight,
@@ -95,9 +113,9 @@ void BlendRows(const std::uint32_t* upperRow, const std::uint32_t* lowerRow, std
 
 }  // namespace
 
-void DrawSharpScaled(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
+void DrawSharpScaled(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, const ScaleTaps& across,
                      const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows) {
-  DrawSharpScaledRows(picture, palette, across, down, out, pitch, rows, 0, down.first.size());
+  DrawSharpScaledRows(picture, size, palette, across, down, out, pitch, rows, 0, down.first.size());
 }
 
 namespace {
@@ -136,9 +154,12 @@ void ScaleRowPartAcross(const std::uint8_t* source, const XrgbPalette& palette, 
 
 // Destination rows firstRow..endRow - 1, columns firstColumn..endColumn - 1: each row either one
 // scaled source row or two blended, the source rows scaled across once each.
-void DrawSharpScaledPart(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
-                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
-                         std::size_t firstRow, std::size_t endRow, std::size_t firstColumn, std::size_t endColumn) {
+void DrawSharpScaledPart(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette,
+                         const ScaleTaps& across, const ScaleTaps& down, std::uint32_t* out, std::size_t pitch,
+                         std::vector<std::uint32_t>& rows, std::size_t firstRow, std::size_t endRow,
+                         std::size_t firstColumn, std::size_t endColumn) {
+  if (size.width <= 0 || size.height <= 0) return;
+  const auto pictureWidth = static_cast<std::size_t>(size.width);
   endColumn = std::min(endColumn, across.first.size());
   if (firstColumn >= endColumn) return;
   const std::size_t width = endColumn - firstColumn;
@@ -150,9 +171,9 @@ void DrawSharpScaledPart(const std::uint8_t* picture, const XrgbPalette& palette
   int held[2] = {-1, -1};
   const std::uint32_t* heldAt[2] = {nullptr, nullptr};
   auto scaleInto = [&](int sourceRow, std::uint32_t* target) {
-    const std::uint8_t* source = picture + static_cast<std::size_t>(sourceRow) * kPictureWidth;
+    const std::uint8_t* source = picture + static_cast<std::size_t>(sourceRow) * pictureWidth;
     if (wholeRows) {
-      ScaleRowAcross(source, palette, across, target);
+      ScaleRowAcross(source, pictureWidth, palette, across, target);
     } else {
       ScaleRowPartAcross(source, palette, across, firstColumn, endColumn, target);
     }
@@ -187,17 +208,17 @@ void DrawSharpScaledPart(const std::uint8_t* picture, const XrgbPalette& palette
 
 }  // namespace
 
-void DrawSharpScaledRows(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
-                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
-                         std::size_t firstRow, std::size_t endRow) {
-  DrawSharpScaledPart(picture, palette, across, down, out, pitch, rows, firstRow, endRow, 0, across.first.size());
+void DrawSharpScaledRows(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette,
+                         const ScaleTaps& across, const ScaleTaps& down, std::uint32_t* out, std::size_t pitch,
+                         std::vector<std::uint32_t>& rows, std::size_t firstRow, std::size_t endRow) {
+  DrawSharpScaledPart(picture, size, palette, across, down, out, pitch, rows, firstRow, endRow, 0, across.first.size());
 }
 
-void DrawSharpScaledRect(const std::uint8_t* picture, const XrgbPalette& palette, const ScaleTaps& across,
-                         const ScaleTaps& down, std::uint32_t* out, std::size_t pitch, std::vector<std::uint32_t>& rows,
-                         const ScreenRect& area) {
+void DrawSharpScaledRect(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette,
+                         const ScaleTaps& across, const ScaleTaps& down, std::uint32_t* out, std::size_t pitch,
+                         std::vector<std::uint32_t>& rows, const ScreenRect& area) {
   if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0) return;
-  DrawSharpScaledPart(picture, palette, across, down, out, pitch, rows, static_cast<std::size_t>(area.y),
+  DrawSharpScaledPart(picture, size, palette, across, down, out, pitch, rows, static_cast<std::size_t>(area.y),
                       static_cast<std::size_t>(area.y + area.height), static_cast<std::size_t>(area.x),
                       static_cast<std::size_t>(area.x + area.width));
 }

@@ -206,14 +206,14 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   int pitch = 0;
   if (static_cast<double>(changed) > wholeFrameShare_ * kPictureWidth * kPictureHeight) {
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return damage_.Forget();
-    DrawPreScaled(picture, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+    DrawPreScaled(picture, kGraphicsPicture, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
     SDL_UnlockTexture(texture_);
   } else {
     for (const ScreenRect& area : areas) {
       const SDL_Rect part{area.x * preScale_.x, area.y * preScale_.y, area.width * preScale_.x,
                           area.height * preScale_.y};
       if (SDL_LockTexture(texture_, &part, &pixels, &pitch) != 0) return damage_.Forget();
-      DrawPreScaledRect(picture, palette, preScale_, area, static_cast<std::uint32_t*>(pixels),
+      DrawPreScaledRect(picture, kGraphicsPicture, palette, preScale_, area, static_cast<std::uint32_t*>(pixels),
                         static_cast<std::size_t>(pitch) / 4);
       SDL_UnlockTexture(texture_);
     }
@@ -283,10 +283,10 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
     SDL_Rect& part = parts[static_cast<std::size_t>(i)];
     const ScreenRect area{part.x, part.y, part.w, part.h};
     if (direct) {
-      DrawSharpScaledRect(picture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
+      DrawSharpScaledRect(picture, kGraphicsPicture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
                           static_cast<std::size_t>(surface->pitch) / 4, rows_, area);
     } else {
-      DrawSharpScaledRect(picture, palette, across_, down_, converted_.data(), width, rows_, area);
+      DrawSharpScaledRect(picture, kGraphicsPicture, palette, across_, down_, converted_.data(), width, rows_, area);
       const auto x = static_cast<std::size_t>(part.x), y = static_cast<std::size_t>(part.y);
       SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888, converted_.data() + y * width + x,
                         destination_.width * 4, surface->format->format,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "backends/sdl/frame_pixels.h"
@@ -24,51 +25,125 @@ TEST(FramePixels, BlendingMixesEachChannel) {
   EXPECT_EQ(BlendXrgb(0x000000, 0xFFFFFF, 128), 0x7F7F7Fu);
 }
 
+// A picture of either size whose neighbouring pixels differ, in colours that differ per channel.
 struct Frame {
-  Frame() : picture(64000) {
-    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 7 + i / 320);
+  explicit Frame(PictureSize pictureSize = kGraphicsPicture)
+      : size(pictureSize), picture(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)) {
+    const auto width = static_cast<std::size_t>(size.width);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 7 + i / width);
     for (int i = 0; i < 256; ++i) palette[static_cast<std::size_t>(i)] = 0x010203u * static_cast<std::uint32_t>(i);
   }
+  std::uint32_t ColourAt(std::size_t x, std::size_t y) const {
+    return palette[picture[y * static_cast<std::size_t>(size.width) + x]];
+  }
+  PictureSize size;
   std::vector<std::uint8_t> picture;
   XrgbPalette palette{};
 };
 
+std::string NameOf(PictureSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
 TEST(FramePixels, PreScalingRepeatsEachPixel) {
-  Frame frame;
-  const std::size_t pitch = 640 + 5;
-  std::vector<std::uint32_t> out(pitch * 600);
-  DrawPreScaled(frame.picture.data(), frame.palette, PreScale{2, 3}, out.data(), pitch);
-  for (std::size_t y : {0u, 2u, 3u, 599u}) {
-    for (std::size_t x : {0u, 1u, 2u, 639u}) {
-      EXPECT_EQ(out[y * pitch + x], frame.palette[frame.picture[(y / 3) * 320 + x / 2]]) << x << "," << y;
+  struct Case {
+    PictureSize picture;
+    PreScale preScale;
+  };
+  // 7 across has no loop of its own.
+  for (const Case& c : {Case{kGraphicsPicture, {2, 3}}, Case{kGraphicsPicture, {7, 1}}, Case{kTextModePicture, {2, 2}},
+                        Case{kTextModePicture, {1, 2}}, Case{kTextModePicture, {3, 1}}}) {
+    const Frame frame(c.picture);
+    const auto width = static_cast<std::size_t>(c.picture.width * c.preScale.x);
+    const auto height = static_cast<std::size_t>(c.picture.height * c.preScale.y);
+    const std::size_t pitch = width + 5;
+    std::vector<std::uint32_t> out(pitch * height, 0xDEADBEEFu);
+    DrawPreScaled(frame.picture.data(), c.picture, frame.palette, c.preScale, out.data(), pitch);
+    const auto across = static_cast<std::size_t>(c.preScale.x), down = static_cast<std::size_t>(c.preScale.y);
+    for (std::size_t y : {std::size_t{0}, down - 1, down, height - 1}) {
+      for (std::size_t x : {std::size_t{0}, across - 1, across, width / 2 + 1, width - 1}) {
+        EXPECT_EQ(out[y * pitch + x], frame.ColourAt(x / across, y / down))
+            << NameOf(c.picture) << " by " << c.preScale.x << "x" << c.preScale.y << " at " << x << "," << y;
+      }
+      EXPECT_EQ(out[y * pitch + width], 0xDEADBEEFu) << NameOf(c.picture) << ": past the row's end, row " << y;
+    }
+  }
+}
+
+// An area drawn alone, into the texture at its pre-scaled corner, is what the whole picture has
+// there; an area reaching past the picture's edge is cut by it.
+TEST(FramePixels, PreScalingAnAreaDrawsWhatTheWholePictureHasThere) {
+  struct Case {
+    PictureSize picture;
+    PreScale preScale;
+    ScreenRect area;
+  };
+  for (const Case& c : {Case{kGraphicsPicture, {3, 4}, {17, 42, 30, 5}}, Case{kGraphicsPicture, {2, 3}, {300, 190, 40, 20}},
+                        Case{kTextModePicture, {2, 2}, {700, 10, 20, 16}}, Case{kTextModePicture, {2, 2}, {711, 384, 30, 30}},
+                        Case{kTextModePicture, {1, 2}, {0, 399, 720, 1}}}) {
+    const Frame frame(c.picture);
+    const auto width = static_cast<std::size_t>(c.picture.width * c.preScale.x);
+    const auto height = static_cast<std::size_t>(c.picture.height * c.preScale.y);
+    std::vector<std::uint32_t> whole(width * height), part(width * height, 0xDEADBEEFu);
+    DrawPreScaled(frame.picture.data(), c.picture, frame.palette, c.preScale, whole.data(), width);
+    const std::size_t corner = static_cast<std::size_t>(c.area.y * c.preScale.y) * width +
+                               static_cast<std::size_t>(c.area.x * c.preScale.x);
+    DrawPreScaledRect(frame.picture.data(), c.picture, frame.palette, c.preScale, c.area, part.data() + corner, width);
+    const int right = std::min(c.area.x + c.area.width, c.picture.width) * c.preScale.x;
+    const int bottom = std::min(c.area.y + c.area.height, c.picture.height) * c.preScale.y;
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const bool inside = static_cast<int>(x) >= c.area.x * c.preScale.x && static_cast<int>(x) < right &&
+                            static_cast<int>(y) >= c.area.y * c.preScale.y && static_cast<int>(y) < bottom;
+        ASSERT_EQ(part[y * width + x], inside ? whole[y * width + x] : 0xDEADBEEFu)
+            << NameOf(c.picture) << " area at " << c.area.x << "," << c.area.y << ": " << x << "," << y;
+      }
     }
   }
 }
 
 TEST(FramePixels, SharpScalingToAWholeMultipleEqualsPreScaling) {
-  Frame frame;
-  std::vector<std::uint32_t> sharp(640 * 400), pre(640 * 400), rows;
-  DrawSharpScaled(frame.picture.data(), frame.palette, SharpScaleTaps(320, 640, 2), SharpScaleTaps(200, 400, 2),
-                  sharp.data(), 640, rows);
-  DrawPreScaled(frame.picture.data(), frame.palette, PreScale{2, 2}, pre.data(), 640);
-  EXPECT_EQ(sharp, pre);
+  struct Case {
+    PictureSize picture;
+    int multiple;
+  };
+  for (const Case& c : {Case{kGraphicsPicture, 2}, Case{kTextModePicture, 1}, Case{kTextModePicture, 2}}) {
+    const Frame frame(c.picture);
+    const auto width = static_cast<std::size_t>(c.picture.width * c.multiple);
+    const auto height = static_cast<std::size_t>(c.picture.height * c.multiple);
+    std::vector<std::uint32_t> sharp(width * height), pre(width * height), rows;
+    DrawSharpScaled(frame.picture.data(), c.picture, frame.palette,
+                    SharpScaleTaps(c.picture.width, static_cast<int>(width), c.multiple),
+                    SharpScaleTaps(c.picture.height, static_cast<int>(height), c.multiple), sharp.data(), width, rows);
+    DrawPreScaled(frame.picture.data(), c.picture, frame.palette, PreScale{c.multiple, c.multiple}, pre.data(), width);
+    EXPECT_EQ(sharp, pre) << NameOf(c.picture) << " by " << c.multiple;
+  }
 }
 
 TEST(FramePixels, SharpScalingKeepsPixelInteriorsAndBlendsBordersOnly) {
-  Frame frame;
-  const ScreenRect destination = LetterboxOf(1000, 700);  // 933 x 700: no whole multiple
-  const PreScale preScale = PreScaleFor(destination, kGraphicsPicture);
-  const ScaleTaps across = SharpScaleTaps(320, destination.width, preScale.x);
-  const ScaleTaps down = SharpScaleTaps(200, destination.height, preScale.y);
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(destination.width * destination.height)), rows;
-  DrawSharpScaled(frame.picture.data(), frame.palette, across, down, out.data(),
-                  static_cast<std::size_t>(destination.width), rows);
-  for (std::size_t y = 0; y < down.first.size(); y += 37) {
-    for (std::size_t x = 0; x < across.first.size(); x += 41) {
-      if (across.weight[x] != 0 || down.weight[y] != 0) continue;
-      EXPECT_EQ(out[y * static_cast<std::size_t>(destination.width) + x],
-                frame.palette[frame.picture[down.first[y] * 320u + across.first[x]]]);
+  struct Case {
+    PictureSize picture;
+    int windowWidth, windowHeight;
+  };
+  // 933 x 700 is no whole multiple of either; 960 x 720 is 1.33 by 1.8 times the text mode.
+  for (const Case& c : {Case{kGraphicsPicture, 1000, 700}, Case{kTextModePicture, 1000, 700},
+                        Case{kTextModePicture, 960, 720}}) {
+    const Frame frame(c.picture);
+    const ScreenRect destination = LetterboxOf(c.windowWidth, c.windowHeight);
+    const PreScale preScale = PreScaleFor(destination, c.picture);
+    const ScaleTaps across = SharpScaleTaps(c.picture.width, destination.width, preScale.x);
+    const ScaleTaps down = SharpScaleTaps(c.picture.height, destination.height, preScale.y);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(destination.width * destination.height)), rows;
+    DrawSharpScaled(frame.picture.data(), c.picture, frame.palette, across, down, out.data(),
+                    static_cast<std::size_t>(destination.width), rows);
+    int unblended = 0;
+    for (std::size_t y = 0; y < down.first.size(); y += 37) {
+      for (std::size_t x = 0; x < across.first.size(); x += 41) {
+        if (across.weight[x] != 0 || down.weight[y] != 0) continue;
+        ++unblended;
+        EXPECT_EQ(out[y * static_cast<std::size_t>(destination.width) + x], frame.ColourAt(across.first[x], down.first[y]))
+            << NameOf(c.picture) << " into " << c.windowWidth << "x" << c.windowHeight << " at " << x << "," << y;
+      }
     }
+    EXPECT_GT(unblended, 100) << NameOf(c.picture) << " into " << c.windowWidth << "x" << c.windowHeight;
   }
 }
 
@@ -77,44 +152,54 @@ TEST(FramePixels, SharpScalingKeepsPixelInteriorsAndBlendsBordersOnly) {
 std::uint32_t ReferencePixel(const Frame& frame, const ScaleTaps& across, const ScaleTaps& down, std::size_t x,
                              std::size_t y) {
   auto rowPixel = [&](std::size_t sourceRow) {
-    const std::uint8_t* row = frame.picture.data() + sourceRow * 320;
-    const std::uint32_t colour = frame.palette[row[across.first[x]]];
-    return across.weight[x] == 0 ? colour : BlendXrgb(colour, frame.palette[row[across.first[x] + 1]], across.weight[x]);
+    const std::uint32_t colour = frame.ColourAt(across.first[x], sourceRow);
+    return across.weight[x] == 0 ? colour : BlendXrgb(colour, frame.ColourAt(across.first[x] + 1u, sourceRow), across.weight[x]);
   };
   const std::uint32_t upper = rowPixel(down.first[y]);
   return down.weight[y] == 0 ? upper : BlendXrgb(upper, rowPixel(down.first[y] + 1u), down.weight[y]);
 }
 
 TEST(FramePixels, SharpScalingWholeAndInAreasEqualsEachPixelWorkedOutAlone) {
-  Frame frame;
-  for (std::size_t i = 0; i < frame.picture.size(); ++i) frame.picture[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
-  for (std::uint32_t i = 0; i < 256; ++i) frame.palette[i] = (i * 37 % 256) << 16 | (i * 101 % 256) << 8 | (255 - i);
-  // Window sizes: 3x across and 3.6 down (the first window), fractional both ways, and a whole 2x.
-  for (const auto& [windowWidth, windowHeight] : {std::pair{960, 720}, {1000, 700}, {641, 481}, {1920, 1080}, {640, 400}}) {
-    const ScreenRect destination = LetterboxOf(windowWidth, windowHeight);
-    const PreScale preScale = PreScaleFor(destination, kGraphicsPicture);
-    const ScaleTaps across = SharpScaleTaps(320, destination.width, preScale.x);
-    const ScaleTaps down = SharpScaleTaps(200, destination.height, preScale.y);
+  struct Case {
+    PictureSize picture;
+    int windowWidth, windowHeight;
+  };
+  // The graphics: 3x across and 3.6 down (the first window), fractional both ways, and a whole 2x.
+  // The text mode: 1.33 by 1.8 (the first window), smaller than the picture both ways (the
+  // smallest window), odd sizes, a whole 2x across, and 1x across with a pre-scale down.
+  for (const Case& c : {Case{kGraphicsPicture, 960, 720}, Case{kGraphicsPicture, 1000, 700}, Case{kGraphicsPicture, 641, 481},
+                        Case{kGraphicsPicture, 1920, 1080}, Case{kGraphicsPicture, 640, 400},
+                        Case{kTextModePicture, 960, 720}, Case{kTextModePicture, 320, 240}, Case{kTextModePicture, 641, 481},
+                        Case{kTextModePicture, 1440, 1080}, Case{kTextModePicture, 720, 540}}) {
+    Frame frame(c.picture);
+    for (std::size_t i = 0; i < frame.picture.size(); ++i) frame.picture[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    for (std::uint32_t i = 0; i < 256; ++i) frame.palette[i] = (i * 37 % 256) << 16 | (i * 101 % 256) << 8 | (255 - i);
+    const std::string what = NameOf(c.picture) + " into " + std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
+    const ScreenRect destination = LetterboxOf(c.windowWidth, c.windowHeight);
+    const PreScale preScale = PreScaleFor(destination, c.picture);
+    const ScaleTaps across = SharpScaleTaps(c.picture.width, destination.width, preScale.x);
+    const ScaleTaps down = SharpScaleTaps(c.picture.height, destination.height, preScale.y);
     const auto width = static_cast<std::size_t>(destination.width), height = static_cast<std::size_t>(destination.height);
     std::vector<std::uint32_t> whole(width * height), rows;
-    DrawSharpScaled(frame.picture.data(), frame.palette, across, down, whole.data(), width, rows);
+    DrawSharpScaled(frame.picture.data(), c.picture, frame.palette, across, down, whole.data(), width, rows);
     for (std::size_t y = 0; y < height; ++y) {
       for (std::size_t x = 0; x < width; ++x) {
-        ASSERT_EQ(whole[y * width + x], ReferencePixel(frame, across, down, x, y))
-            << windowWidth << "x" << windowHeight << " at " << x << "," << y;
+        ASSERT_EQ(whole[y * width + x], ReferencePixel(frame, across, down, x, y)) << what << " at " << x << "," << y;
       }
     }
-    // Areas starting on every kind of row (a repeat, a border) draw what the whole picture has there.
+    // Areas starting on every kind of row (a repeat, a border) draw what the whole picture has
+    // there; the last ones reach the right and bottom edges.
     for (int top = 0; top < 9; ++top) {
-      const ScreenRect area{top * 7 % 5, top, destination.width / 3 + top, destination.height / 4};
+      const ScreenRect area = top < 7 ? ScreenRect{top * 7 % 5, top, destination.width / 3 + top, destination.height / 4}
+                                      : ScreenRect{destination.width - 40 - top, destination.height - 30 + top, 40 + top, 30 - top};
       std::vector<std::uint32_t> part(width * height, 0xDEADBEEFu);
-      DrawSharpScaledRect(frame.picture.data(), frame.palette, across, down, part.data(), width, rows, area);
+      DrawSharpScaledRect(frame.picture.data(), c.picture, frame.palette, across, down, part.data(), width, rows, area);
       for (std::size_t y = 0; y < height; ++y) {
         for (std::size_t x = 0; x < width; ++x) {
           const bool inside = static_cast<int>(x) >= area.x && static_cast<int>(x) < area.x + area.width &&
                               static_cast<int>(y) >= area.y && static_cast<int>(y) < area.y + area.height;
           ASSERT_EQ(part[y * width + x], inside ? whole[y * width + x] : 0xDEADBEEFu)
-              << windowWidth << "x" << windowHeight << " area from row " << top << " at " << x << "," << y;
+              << what << " area from row " << area.y << " at " << x << "," << y;
         }
       }
     }
