@@ -8,8 +8,6 @@ namespace tipsnake {
 
 namespace {
 
-constexpr std::size_t kPictureBytes = static_cast<std::size_t>(kPictureWidth) * kPictureHeight;
-
 // Changed rows at most this many rows apart, and spans this many pixels apart, join one area: a
 // few unchanged pixels in between cost less to draw than another area costs to upload.
 constexpr int kRowGap = 2, kColumnGap = 8;
@@ -44,22 +42,43 @@ long SizeWith(const Area& a, int y, int first, int last) {
 
 }  // namespace
 
-const std::vector<ScreenRect>& FrameDamage::Update(const std::uint8_t* picture, const XrgbPalette& palette) {
-  areas_.clear();
-  if (!known_) {
-    std::memcpy(shownPicture_.data(), picture, kPictureBytes);
-    shownPalette_ = palette;
-    for (std::size_t y = 0; y < kPictureHeight; ++y) {
-      const std::uint8_t* source = picture + y * kPictureWidth;
-      coloursOfRow_[y] = ColoursOf(source, kPictureWidth);
-      for (std::size_t b = 0; b < kBlocks; ++b) coloursOfBlock_[y][b] = ColoursOf(source + b * kBlock, kBlock);
+void FrameDamage::StartAnew(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette) {
+  const auto width = static_cast<std::size_t>(size.width), height = static_cast<std::size_t>(size.height);
+  if (size != size_) {  // the arrays are sized here only, not per frame
+    size_ = size;
+    blocks_ = (width + kBlock - 1) / kBlock;
+    shownPicture_.resize(width * height);
+    coloursOfRow_.resize(height);
+    coloursOfBlock_.resize(height * blocks_);
+    blockDiffers_.resize(blocks_);
+    blockMarked_.resize(blocks_);
+  }
+  std::memcpy(shownPicture_.data(), picture, width * height);
+  shownPalette_ = palette;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* source = picture + y * width;
+    coloursOfRow_[y] = ColoursOf(source, width);
+    for (std::size_t b = 0; b < blocks_; ++b) {
+      coloursOfBlock_[y * blocks_ + b] = ColoursOf(source + b * kBlock, std::min(kBlock, width - b * kBlock));
     }
-    known_ = true;
-    areas_.push_back(ScreenRect{0, 0, kPictureWidth, kPictureHeight});
+  }
+  known_ = true;
+  areas_.push_back(ScreenRect{0, 0, size.width, size.height});
+}
+
+const std::vector<ScreenRect>& FrameDamage::Update(const std::uint8_t* picture, PictureSize size,
+                                                   const XrgbPalette& palette) {
+  areas_.clear();
+  if (size.width <= 0 || size.height <= 0) return areas_;
+  if (!known_ || size != size_) {
+    StartAnew(picture, size, palette);
     return areas_;
   }
+  const auto width = static_cast<std::size_t>(size.width);
+  // Blocks 0..fullBlocks - 1 are kBlock pixels long; a last one after them, tail pixels.
+  const std::size_t fullBlocks = width / kBlock, tail = width % kBlock;
 
-  std::array<std::uint64_t, 4> changedColours{};
+  ColourSet changedColours{};
   std::array<bool, 256> colourChanged{};
   bool anyColour = false;
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -117,55 +136,72 @@ const std::vector<ScreenRect>& FrameDamage::Update(const std::uint8_t* picture, 
     openCount = kept;
   };
 
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * kPictureWidth;
-    std::uint8_t* shown = shownPicture_.data() + static_cast<std::size_t>(y) * kPictureWidth;
+  std::uint8_t* const differs = blockDiffers_.data();
+  std::uint8_t* const marked = blockMarked_.data();
+  for (int y = 0; y < size.height; ++y) {
     const auto row = static_cast<std::size_t>(y);
-    const bool pixelsChanged = std::memcmp(source, shown, kPictureWidth) != 0;
+    const std::uint8_t* source = picture + row * width;
+    std::uint8_t* shown = shownPicture_.data() + row * width;
+    ColourSet* const coloursOfBlock = coloursOfBlock_.data() + row * blocks_;
+    const bool pixelsChanged = std::memcmp(source, shown, width) != 0;
     const bool coloursChanged = anyColour && Meet(coloursOfRow_[row], changedColours);
     if (!pixelsChanged && !coloursChanged) continue;
     closeAreasAbove(y);
     // The blocks of the row that look different; then each run of them, narrowed to the pixels
     // that do, becomes a span. Blocks apart are spans apart, so the menu's glasses on either side
     // of a row do not make one span across the picture.
-    std::array<bool, kBlocks> differs{}, marked{};
-    for (std::size_t b = 0; b < kBlocks; ++b) {
-      differs[b] = pixelsChanged && std::memcmp(source + b * kBlock, shown + b * kBlock, kBlock) != 0;
-      marked[b] = differs[b] || (coloursChanged && Meet(coloursOfBlock_[row][b], changedColours));
-    }
-    // Bit i: pixel i of the block looks different. Without early exits, so without mispredicted
-    // branches: a block is a handful of instructions per pixel.
+    // (The whole blocks and the short one apart, so a whole block's compare has a constant length
+    // and takes a few wide instructions instead of a call.)
+    auto mark = [&](std::size_t b, std::size_t length) {
+      differs[b] = pixelsChanged && std::memcmp(source + b * kBlock, shown + b * kBlock, length) != 0;
+      marked[b] = differs[b] || (coloursChanged && Meet(coloursOfBlock[b], changedColours));
+    };
+    for (std::size_t b = 0; b < fullBlocks; ++b) mark(b, kBlock);
+    if (tail != 0) mark(fullBlocks, tail);
+    // Bit i: pixel i of the block looks different (of the short last block, bits 0..tail - 1).
+    // Without early exits, so without mispredicted branches: a block is a handful of instructions
+    // per pixel.
     auto differentIn = [&](std::size_t b) {
       const std::uint8_t* s = source + b * kBlock;
       const std::uint8_t* o = shown + b * kBlock;
       std::uint32_t bits = 0;
-      for (std::size_t i = 0; i < kBlock; ++i) {
-        bits |= static_cast<std::uint32_t>((s[i] != o[i]) | colourChanged[s[i]]) << i;
+      if (b < fullBlocks) {
+        for (std::size_t i = 0; i < kBlock; ++i) {
+          bits |= static_cast<std::uint32_t>((s[i] != o[i]) | colourChanged[s[i]]) << i;
+        }
+        return bits;
       }
+      for (std::size_t i = 0; i < tail; ++i)
+        bits |= static_cast<std::uint32_t>((s[i] != o[i]) | colourChanged[s[i]]) << i;
       return bits;
     };
-    for (std::size_t b = 0; b < kBlocks;) {
+    for (std::size_t b = 0; b < blocks_;) {
       if (!marked[b]) {
         ++b;
         continue;
       }
       std::size_t end = b;
-      while (end < kBlocks && marked[end]) ++end;
+      while (end < blocks_ && marked[end]) ++end;
       const std::uint32_t left = differentIn(b), right = end - 1 == b ? left : differentIn(end - 1);
+      // The bits past a short block's end are clear, so counting from bit 31 down finds its last
+      // pixel as it finds a whole block's.
       const std::size_t first = b * kBlock + (left ? static_cast<std::size_t>(std::countr_zero(left)) : 0);
-      const std::size_t last = end * kBlock - 1 - (right ? static_cast<std::size_t>(std::countl_zero(right)) : 0);
+      const std::size_t last = right ? end * kBlock - 1 - static_cast<std::size_t>(std::countl_zero(right))
+                                     : std::min(end * kBlock, width) - 1;
       addSpan(y, static_cast<int>(first), static_cast<int>(last));
       b = end;
     }
     if (!pixelsChanged) continue;
-    std::array<std::uint64_t, 4> used{};
-    for (std::size_t b = 0; b < kBlocks; ++b) {
+    ColourSet used{};
+    auto take = [&](std::size_t b, std::size_t length) {
       if (differs[b]) {
-        std::memcpy(shown + b * kBlock, source + b * kBlock, kBlock);
-        coloursOfBlock_[row][b] = ColoursOf(source + b * kBlock, kBlock);
+        std::memcpy(shown + b * kBlock, source + b * kBlock, length);
+        coloursOfBlock[b] = ColoursOf(source + b * kBlock, length);
       }
-      for (std::size_t i = 0; i < used.size(); ++i) used[i] |= coloursOfBlock_[row][b][i];
-    }
+      for (std::size_t i = 0; i < used.size(); ++i) used[i] |= coloursOfBlock[b][i];
+    };
+    for (std::size_t b = 0; b < fullBlocks; ++b) take(b, kBlock);
+    if (tail != 0) take(fullBlocks, tail);
     coloursOfRow_[row] = used;
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -189,7 +225,7 @@ ScaleReach ReachOf(const ScaleTaps& taps, int sourceSize) {
     touch(taps.first[d], static_cast<int>(d));
     if (taps.weight[d] != 0) touch(taps.first[d] + 1u, static_cast<int>(d));
   }
-  // A source pixel that no destination pixel samples (a picture shrunk below 320 by 200) is not
+  // A source pixel that no destination pixel samples (a picture shrunk below its size) is not
   // seen; it takes its neighbour's reach so an area that holds only it is still well formed.
   for (std::size_t s = 0; s < size; ++s) {
     if (reach.lowest[s] >= 0) continue;

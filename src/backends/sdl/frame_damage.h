@@ -9,31 +9,43 @@
 
 namespace tipsnake {
 
-// Which parts of the 320 by 200 picture look different from what the window shows, so a present
-// draws and uploads only those: a game tick changes the head's and the tail's pixels and the
-// colours of the trail, the menu rotates the colours of its glasses, the exit wipe draws one line.
-// A pixel looks different when its palette index changed or when the colour its index names did.
+// Which parts of the picture look different from what the window shows, so a present draws and
+// uploads only those: a game tick changes the head's and the tail's pixels and the colours of the
+// trail, the menu rotates the colours of its glasses, the exit wipe draws one line, the console
+// writes a few characters. A pixel looks different when its palette index changed or when the
+// colour its index names did.
 class FrameDamage {
  public:
   // Update gives at most this many areas.
   static constexpr std::size_t kMostAreas = 48;
 
-  // Compares the frame with the one shown and takes it as the one shown. Gives the changed areas
-  // (picture pixels, a few rectangles that together hold every changed pixel; empty when nothing
-  // visible changed). After Forget (and at first) it gives the whole picture.
-  const std::vector<ScreenRect>& Update(const std::uint8_t* picture, const XrgbPalette& palette);
+  // Compares the frame (a picture of `size`) with the one shown and takes it as the one shown.
+  // Gives the changed areas (picture pixels, a few rectangles that together hold every changed
+  // pixel; empty when nothing visible changed). At first, after Forget and when the picture has
+  // another size than the one shown, it gives the whole picture.
+  const std::vector<ScreenRect>& Update(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette);
   // Nothing is known to be shown (a new layout, or a present that drew nothing).
   void Forget() { known_ = false; }
 
  private:
+  using ColourSet = std::array<std::uint64_t, 4>;  // a set of the 256 colours, a bit each
+  // Rows are looked at in blocks of kBlock pixels; the last block of a row is shorter when the
+  // width is no multiple of it (720 is 22 blocks and 16 pixels).
+  static constexpr std::size_t kBlock = 32;
+
+  void StartAnew(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette);
+
   bool known_ = false;
-  std::vector<std::uint8_t> shownPicture_ = std::vector<std::uint8_t>(kPictureWidth * kPictureHeight);
+  PictureSize size_{0, 0};
+  std::size_t blocks_ = 0;  // of a row
+  std::vector<std::uint8_t> shownPicture_;
   XrgbPalette shownPalette_{};
-  // Which of the 256 colours each picture row, and each block of kBlock pixels of it, uses, as
-  // 256-bit sets: a changed colour is looked for only where it is shown.
-  static constexpr std::size_t kBlock = 32, kBlocks = kPictureWidth / kBlock;
-  std::array<std::array<std::uint64_t, 4>, kPictureHeight> coloursOfRow_{};
-  std::array<std::array<std::array<std::uint64_t, 4>, kBlocks>, kPictureHeight> coloursOfBlock_{};
+  // Which of the 256 colours each picture row, and each block of it (blocks_ to a row), uses: a
+  // changed colour is looked for only where it is shown.
+  std::vector<ColourSet> coloursOfRow_, coloursOfBlock_;
+  // For the row being gone through: which of its blocks have other pixels than the ones shown,
+  // and which look different (those, and the blocks that show a changed colour).
+  std::vector<std::uint8_t> blockDiffers_, blockMarked_;
   std::vector<ScreenRect> areas_;
 };
 

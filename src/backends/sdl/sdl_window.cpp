@@ -198,7 +198,7 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   }
   // The texture holds the picture pre-scaled without filtering, so a changed picture area is a
   // texture area of whole pre-scaled pixels; the renderer's smooth scaling reads the texture whole.
-  const std::vector<ScreenRect>& areas = damage_.Update(picture, palette);
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, kGraphicsPicture, palette);
   if (areas.empty()) return;  // only colours that no pixel shows have changed
   long changed = 0;
   for (const ScreenRect& area : areas) changed += static_cast<long>(area.width) * area.height;
@@ -247,7 +247,7 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
 
   // The window areas that show the changed picture areas: each grown by the reach of the smooth
   // scaling (a picture pixel tints the window pixels blended with it), within the picture's place.
-  const std::vector<ScreenRect>& areas = damage_.Update(picture, palette);
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, kGraphicsPicture, palette);
   if (areas.empty()) return;  // only colours that no pixel shows have changed
   std::array<SDL_Rect, FrameDamage::kMostAreas> parts{};
   int partCount = 0;
