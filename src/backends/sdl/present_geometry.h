@@ -11,8 +11,6 @@ struct PictureSize {
   bool operator==(const PictureSize&) const = default;
 };
 inline constexpr PictureSize kGraphicsPicture{320, 200}, kTextModePicture{720, 400};
-inline constexpr int kPictureWidth = kGraphicsPicture.width;
-inline constexpr int kPictureHeight = kGraphicsPicture.height;
 
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;

@@ -168,7 +168,15 @@ void SdlWindow::ToggleFullScreen() {
   layoutValid_ = false;
 }
 
-void SdlWindow::Present(const std::uint8_t* picture, const DacPalette& dac) {
+void SdlWindow::Present(const std::uint8_t* picture, PictureSize size, const DacPalette& dac) {
+  if (size.width <= 0 || size.height <= 0 || size.width > kTextModePicture.width ||
+      size.height > kTextModePicture.height) {
+    return;
+  }
+  if (size != size_) {  // the same letterbox, but other taps, another texture, another damage
+    size_ = size;
+    layoutValid_ = false;
+  }
   const XrgbPalette palette = XrgbOfDac(dac);
   if (path_ == PresentPath::kTexture) {
     PresentThroughTexture(picture, palette);
@@ -182,14 +190,16 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (!layoutValid_ || width != laidOutWidth_ || height != laidOutHeight_) {
     destination_ = LetterboxOf(width, height);
-    const PreScale preScale = PreScaleFor(destination_, kGraphicsPicture);
-    if (!texture_ || preScale != preScale_) {
+    preScale_ = PreScaleFor(destination_, size_);
+    const int textureWidth = size_.width * preScale_.x, textureHeight = size_.height * preScale_.y;
+    if (!texture_ || textureWidth != textureWidth_ || textureHeight != textureHeight_) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   kPictureWidth * preScale.x, kPictureHeight * preScale.y);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, textureWidth,
+                                   textureHeight);
       if (!texture_) return;
       SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-      preScale_ = preScale;
+      textureWidth_ = textureWidth;
+      textureHeight_ = textureHeight;
     }
     laidOutWidth_ = width;
     laidOutHeight_ = height;
@@ -198,22 +208,23 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   }
   // The texture holds the picture pre-scaled without filtering, so a changed picture area is a
   // texture area of whole pre-scaled pixels; the renderer's smooth scaling reads the texture whole.
-  const std::vector<ScreenRect>& areas = damage_.Update(picture, kGraphicsPicture, palette);
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, size_, palette);
   if (areas.empty()) return;  // only colours that no pixel shows have changed
   long changed = 0;
   for (const ScreenRect& area : areas) changed += static_cast<long>(area.width) * area.height;
   void* pixels = nullptr;
   int pitch = 0;
-  if (static_cast<double>(changed) > wholeFrameShare_ * kPictureWidth * kPictureHeight) {
+  if (static_cast<double>(changed) > wholeFrameShare_ * size_.width * size_.height) {
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return damage_.Forget();
-    DrawPreScaled(picture, kGraphicsPicture, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+    DrawPreScaled(picture, size_, palette, preScale_, static_cast<std::uint32_t*>(pixels),
+                  static_cast<std::size_t>(pitch) / 4);
     SDL_UnlockTexture(texture_);
   } else {
     for (const ScreenRect& area : areas) {
       const SDL_Rect part{area.x * preScale_.x, area.y * preScale_.y, area.width * preScale_.x,
                           area.height * preScale_.y};
       if (SDL_LockTexture(texture_, &part, &pixels, &pitch) != 0) return damage_.Forget();
-      DrawPreScaledRect(picture, kGraphicsPicture, palette, preScale_, area, static_cast<std::uint32_t*>(pixels),
+      DrawPreScaledRect(picture, size_, palette, preScale_, area, static_cast<std::uint32_t*>(pixels),
                         static_cast<std::size_t>(pitch) / 4);
       SDL_UnlockTexture(texture_);
     }
@@ -232,11 +243,11 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
   // A new size is laid out even before its event arrives: the surface is already the new one.
   if (!layoutValid_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
     destination_ = LetterboxOf(surface->w, surface->h);
-    preScale_ = PreScaleFor(destination_, kGraphicsPicture);
-    across_ = SharpScaleTaps(kPictureWidth, destination_.width, preScale_.x);
-    down_ = SharpScaleTaps(kPictureHeight, destination_.height, preScale_.y);
-    acrossReach_ = ReachOf(across_, kPictureWidth);
-    downReach_ = ReachOf(down_, kPictureHeight);
+    preScale_ = PreScaleFor(destination_, size_);
+    across_ = SharpScaleTaps(size_.width, destination_.width, preScale_.x);
+    down_ = SharpScaleTaps(size_.height, destination_.height, preScale_.y);
+    acrossReach_ = ReachOf(across_, size_.width);
+    downReach_ = ReachOf(down_, size_.height);
     laidOutWidth_ = surface->w;
     laidOutHeight_ = surface->h;
     SDL_FillRect(surface, nullptr, 0);  // the bars
@@ -247,7 +258,7 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
 
   // The window areas that show the changed picture areas: each grown by the reach of the smooth
   // scaling (a picture pixel tints the window pixels blended with it), within the picture's place.
-  const std::vector<ScreenRect>& areas = damage_.Update(picture, kGraphicsPicture, palette);
+  const std::vector<ScreenRect>& areas = damage_.Update(picture, size_, palette);
   if (areas.empty()) return;  // only colours that no pixel shows have changed
   std::array<SDL_Rect, FrameDamage::kMostAreas> parts{};
   int partCount = 0;
@@ -283,10 +294,10 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
     SDL_Rect& part = parts[static_cast<std::size_t>(i)];
     const ScreenRect area{part.x, part.y, part.w, part.h};
     if (direct) {
-      DrawSharpScaledRect(picture, kGraphicsPicture, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
+      DrawSharpScaledRect(picture, size_, palette, across_, down_, reinterpret_cast<std::uint32_t*>(origin),
                           static_cast<std::size_t>(surface->pitch) / 4, rows_, area);
     } else {
-      DrawSharpScaledRect(picture, kGraphicsPicture, palette, across_, down_, converted_.data(), width, rows_, area);
+      DrawSharpScaledRect(picture, size_, palette, across_, down_, converted_.data(), width, rows_, area);
       const auto x = static_cast<std::size_t>(part.x), y = static_cast<std::size_t>(part.y);
       SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888, converted_.data() + y * width + x,
                         destination_.width * 4, surface->format->format,

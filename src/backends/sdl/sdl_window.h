@@ -24,8 +24,9 @@ namespace tipsnake {
 enum class PresentPath { kTexture, kSurface };
 const char* NameOf(PresentPath path);
 
-// The window that shows the 320 by 200 mode: titled "Tipsnake 2.2", resizable, the picture
-// in 4:3 with black bars, Alt+Enter for the full screen.
+// The window that shows the VGA's picture, mode 0x13's 320 by 200 or the text mode's 720 by 400:
+// titled "Tipsnake 2.2", resizable, the picture in 4:3 with black bars, Alt+Enter for the full
+// screen.
 class SdlWindow {
  public:
   // Starts SDL's video and opens the window; null (and a reason) when there is no display.
@@ -35,8 +36,12 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Shows the picture (64000 palette indexes) through the DAC.
-  void Present(const std::uint8_t* picture, const DacPalette& dac);
+  // Shows the picture (size.width * size.height palette indexes, row by row) through the DAC. A
+  // picture of another size than the one before is laid out anew in the same window; one
+  // larger than the text mode's or empty is not shown.
+  void Present(const std::uint8_t* picture, PictureSize size, const DacPalette& dac);
+  // Shows a picture of mode 0x13 (64000 palette indexes).
+  void Present(const std::uint8_t* picture, const DacPalette& dac) { Present(picture, kGraphicsPicture, dac); }
   // The window changed size or was uncovered: the next Present lays the picture out again.
   void SizeChanged();
   void ToggleFullScreen();
@@ -63,8 +68,10 @@ class SdlWindow {
   std::uint32_t id_ = 0;
   PresentPath path_ = PresentPath::kSurface;
   bool layoutValid_ = false;
+  PictureSize size_ = kGraphicsPicture;  // of the picture the layout is for
   ScreenRect destination_;
   PreScale preScale_;
+  int textureWidth_ = 0, textureHeight_ = 0;
   ScaleTaps across_, down_;
   std::vector<std::uint32_t> rows_;
   std::vector<std::uint32_t> converted_;  // for a surface whose pixels are not 32-bit XRGB

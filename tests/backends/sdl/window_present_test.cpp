@@ -22,6 +22,7 @@ struct Step {
   DacPalette dac{};
   int resizeWidth = 0, resizeHeight = 0;  // 0: the window keeps its size
   bool toggleFullScreen = false;
+  PictureSize size = kGraphicsPicture;
 };
 using Sequence = std::vector<Step>;
 
@@ -139,6 +140,53 @@ Sequence GameWhileTogglingFullScreen() {
   return steps;
 }
 
+// One character cell of the text mode's picture: 9 by 16 pixels of a made-up glyph in two colours.
+void DrawCell(std::vector<std::uint8_t>& page, int column, int row, std::uint32_t glyph, std::uint8_t foreground,
+              std::uint8_t background) {
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const bool ink = (glyph * 2654435761u >> ((x + y * 9) % 29) & 1) != 0;
+      page[static_cast<std::size_t>((row * 16 + y) * 720 + column * 9 + x)] = ink ? foreground : background;
+    }
+  }
+}
+
+// The console between two stretches of a game: a page of text in the 16 text colours, then
+// characters written here and there (the last column and the bottom row among them), the cursor
+// blinking in the bottom right cell, a colour changed, the window made smaller than the text
+// mode's picture and larger again.
+Sequence TextBetweenGraphics() {
+  const Sequence game = Game(20);
+  Sequence steps(game.begin(), game.begin() + 8);
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> page(720 * 400);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      DrawCell(page, column, row, static_cast<std::uint32_t>(random()), static_cast<std::uint8_t>(random() % 16),
+               static_cast<std::uint8_t>(random() % 8));
+    }
+  }
+  DacPalette dac = ColourfulDac();
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      const int column = random() % 2 ? 79 - static_cast<int>(random() % 3) : static_cast<int>(random() % 80);
+      const int row = random() % 3 ? static_cast<int>(random() % 25) : 24;
+      DrawCell(page, column, row, static_cast<std::uint32_t>(random()), static_cast<std::uint8_t>(random() % 16), 1);
+    }
+    for (int x = 711; x < 720; ++x) {
+      for (int y = 398; y < 400; ++y) page[static_cast<std::size_t>(y * 720 + x)] = frame % 4 < 2 ? 7 : 1;
+    }
+    if (frame % 9 == 4) dac[3] = {std::uint8_t(frame % 64), 20, 40};
+    Step step{page, dac};
+    step.size = kTextModePicture;
+    steps.push_back(step);
+  }
+  steps[20].resizeWidth = 333, steps[20].resizeHeight = 250;
+  steps[28].resizeWidth = 1000, steps[28].resizeHeight = 613;
+  steps.insert(steps.end(), game.begin() + 8, game.end());
+  return steps;
+}
+
 // Every kind at once in random order: pixels, the ramp, colours no pixel shows, a fade step.
 Sequence Mixed() {
   std::mt19937 random(7);
@@ -193,6 +241,8 @@ std::vector<std::uint32_t> ShownPixels(const SdlWindow& window) {
   SDL_UnlockSurface(surface);
   return pixels;
 }
+
+bool Holds(const ScreenRect& r, int x, int y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; }
 
 // Empty when the two are the same; otherwise where they first differ.
 std::string Difference(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& expected,
@@ -258,7 +308,7 @@ TEST_P(DamageTrackedPresent, ShowsWhatAWholePresentShows) {
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the tracked windows are not told of a new size
     whole->SizeChanged();  // this one draws the whole window every frame
-    for (SdlWindow* window : windows) window->Present(step.picture.data(), step.dac);
+    for (SdlWindow* window : windows) window->Present(step.picture.data(), step.size, step.dac);
     const std::vector<std::uint32_t> expected = ShownPixels(*whole);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(Difference(ShownPixels(*tracked), expected, WidthOf(*whole)), "") << "frame " << frame;
@@ -276,6 +326,7 @@ std::vector<Case> Cases() {
       {"GameWhileResizing", GameWhileResizing},
       {"GameWhileTogglingFullScreen", GameWhileTogglingFullScreen},
       {"Mixed", Mixed},
+      {"TextBetweenGraphics", TextBetweenGraphics},
   };
   std::vector<Case> cases;
   for (PresentPath path : {PresentPath::kSurface, PresentPath::kTexture}) {
@@ -288,6 +339,117 @@ INSTANTIATE_TEST_SUITE_P(Sequences, DamageTrackedPresent, testing::ValuesIn(Case
                          [](const testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.name) + "_" + NameOf(param.param.path);
                          });
+
+// A picture of square cells, each of one colour of its own: at a cell's centre, and at the
+// picture's corners, the window shows that colour exactly however the picture is scaled.
+struct CellPicture {
+  CellPicture(PictureSize pictureSize, int cellSize, int firstColour)
+      : size(pictureSize), cell(cellSize), first(firstColour),
+        pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)) {
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        pixels[static_cast<std::size_t>(y * size.width + x)] = ColourOf(x / cell, y / cell);
+      }
+    }
+  }
+  int Columns() const { return size.width / cell; }
+  int Rows() const { return size.height / cell; }
+  std::uint8_t ColourOf(int column, int row) const { return static_cast<std::uint8_t>(first + column + row * Columns()); }
+  PictureSize size;
+  int cell, first;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Every entry a colour no other entry has.
+DacPalette DistinctDac() {
+  DacPalette dac{};
+  for (int i = 0; i < 256; ++i) {
+    dac[static_cast<std::size_t>(i)] = {std::uint8_t(i % 64), std::uint8_t(i / 64 * 16 + 5), std::uint8_t(63 - i % 64)};
+  }
+  return dac;
+}
+
+class PictureSizes : public testing::TestWithParam<PresentPath> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
+  void TearDown() override { SDL_Quit(); }
+};
+
+// The graphics, then the console, a character of it changed in its bottom right corner, then the
+// graphics again: each is shown whole in the same 4:3 place of the same window, the bars black,
+// in a window larger than both pictures and in one smaller than the console's.
+TEST_P(PictureSizes, EachPictureFillsTheSameLetterbox) {
+  std::string error;
+  std::unique_ptr<SdlWindow> window = SdlWindow::Open(&error, GetParam());
+  if (!window) GTEST_SKIP() << "no window with the dummy video driver: " << error;
+  if (window->Path() != GetParam()) GTEST_SKIP() << "no " << NameOf(GetParam()) << " path with the dummy video driver";
+  SDL_Window* sdlWindow = SDL_GetWindowFromID(window->Id());
+  const DacPalette dac = DistinctDac();
+  const XrgbPalette colours = XrgbOfDac(dac);
+  const CellPicture graphics(kGraphicsPicture, 40, 16), text(kTextModePicture, 80, 100);
+  CellPicture changedText = text;
+  for (int y = 384; y < 400; ++y) {
+    for (int x = 711; x < 720; ++x) changedText.pixels[static_cast<std::size_t>(y * 720 + x)] = 250;
+  }
+  struct Shown {
+    const char* what;
+    const CellPicture* picture;
+  };
+  const Shown steps[] = {{"graphics", &graphics}, {"text", &text}, {"a character changed", &changedText},
+                        {"graphics again", &graphics}, {"text again", &text}};
+  for (const std::pair<int, int>& windowSize : {std::pair{1200, 720}, {400, 320}}) {
+    const int windowWidth = windowSize.first, windowHeight = windowSize.second;
+    SDL_SetWindowSize(sdlWindow, windowWidth, windowHeight);
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(sdlWindow, &left, &top);
+    const ScreenRect place = LetterboxOf(windowWidth, windowHeight);
+    for (const Shown& step : steps) {
+      const CellPicture& picture = *step.picture;
+      window->Present(picture.pixels.data(), picture.size, dac);
+      const std::string what =
+          std::string(step.what) + " in " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
+      const std::vector<std::uint32_t> shown = ShownPixels(*window);
+      ASSERT_EQ(shown.size(), static_cast<std::size_t>(windowWidth) * static_cast<std::size_t>(windowHeight)) << what;
+      auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * windowWidth + x)] & 0xFFFFFFu; };
+      // Picture pixel (x, y) of the picture's size lies at this window pixel.
+      auto windowPixel = [&](double x, double y) {
+        return std::pair{place.x + static_cast<int>(x * place.width / picture.size.width),
+                         place.y + static_cast<int>(y * place.height / picture.size.height)};
+      };
+      for (int row = 0; row < picture.Rows(); ++row) {
+        for (int column = 0; column < picture.Columns(); ++column) {
+          const auto [x, y] = windowPixel((column + 0.5) * picture.cell, (row + 0.5) * picture.cell);
+          EXPECT_EQ(at(x, y), colours[picture.ColourOf(column, row)]) << what << ": cell " << column << ", " << row;
+        }
+      }
+      const int right = place.x + place.width - 1, bottom = place.y + place.height - 1;
+      const int lastColumn = picture.Columns() - 1, lastRow = picture.Rows() - 1;
+      EXPECT_EQ(at(place.x, place.y), colours[picture.ColourOf(0, 0)]) << what << ": top left";
+      EXPECT_EQ(at(right, place.y), colours[picture.ColourOf(lastColumn, 0)]) << what << ": top right";
+      EXPECT_EQ(at(place.x, bottom), colours[picture.ColourOf(0, lastRow)]) << what << ": bottom left";
+      EXPECT_EQ(at(right, bottom), colours[&picture == &changedText ? 250 : picture.ColourOf(lastColumn, lastRow)])
+          << what << ": bottom right";
+      for (const auto& [x, y] : {std::pair{0, 0}, {place.x - 1, windowHeight / 2}, {right + 1, windowHeight - 1},
+                                 {windowWidth / 2, place.y - 1}, {windowWidth - 1, bottom + 1}}) {
+        if (x >= 0 && y >= 0 && x < windowWidth && y < windowHeight && !Holds(place, x, y)) {
+          EXPECT_EQ(at(x, y), 0u) << what << ": the bar at " << x << ", " << y;
+        }
+      }
+      int nowLeft = 0, nowTop = 0, nowWidth = 0, nowHeight = 0;
+      SDL_GetWindowPosition(sdlWindow, &nowLeft, &nowTop);
+      SDL_GetWindowSize(sdlWindow, &nowWidth, &nowHeight);
+      EXPECT_EQ(SDL_GetWindowFromID(window->Id()), sdlWindow) << what;
+      EXPECT_EQ((std::pair{nowLeft, nowTop}), (std::pair{left, top})) << what << ": the window stays where it was";
+      EXPECT_EQ((std::pair{nowWidth, nowHeight}), (std::pair{windowWidth, windowHeight})) << what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PictureSizes, testing::Values(PresentPath::kSurface, PresentPath::kTexture),
+                         [](const testing::TestParamInfo<PresentPath>& param) { return std::string(NameOf(param.param)); });
 
 }  // namespace
 }  // namespace tipsnake
