@@ -300,6 +300,12 @@ void DesktopHost::OpenWindow() {
   ShowFrame();
 }
 
+void DesktopHost::RetraceBegan() {
+  if (!window_) return;
+  ReadWindowEventsIfDue();
+  ShowFrameIfChanged();
+}
+
 bool DesktopHost::FrameChanged() {
   if (textShown_) return DrawTextScreen() || !shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_;
   if (!shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_) return true;

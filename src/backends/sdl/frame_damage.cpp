@@ -171,7 +171,8 @@ const std::vector<ScreenRect>& FrameDamage::Update(const std::uint8_t* picture, 
         }
         return bits;
       }
-      for (std::size_t i = 0; i < tail; ++i) bits |= static_cast<std::uint32_t>((s[i] != o[i]) | colourChanged[s[i]]) << i;
+      for (std::size_t i = 0; i < tail; ++i)
+        bits |= static_cast<std::uint32_t>((s[i] != o[i]) | colourChanged[s[i]]) << i;
       return bits;
     };
     for (std::size_t b = 0; b < blocks_;) {

@@ -28,16 +28,32 @@ void RepeatRowAcross(const std::uint8_t* source, std::size_t width, const XrgbPa
 }
 
 // Each source pixel as many destination pixels as its run says, or one blended with the next.
-// Not inlined: in the function that calls it gcc builds this loop into slower code (5 % more
-// instructions when drawing 320 by 200 into 1440 by 1080).
-[[gnu::noinline]] void WalkRunsAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
-                                      std::uint32_t* __restrict out) {
-  for (const ScaleRun& run : across.runs) {
-    const std::uint32_t colour = palette[source[run.source]];
-    if (run.weight != 0) {
-      *out++ = BlendXrgb(colour, palette[source[run.source + 1]], run.weight);
+void WalkRunsAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
+                    std::uint32_t* __restrict out) {
+  const ScaleRun* run = across.runs.data();
+  const ScaleRun* const end = run + across.runs.size();
+  // Every run writes one pixel at least, so while 8 runs are left, 8 pixels from `out` are still
+  // in the row: a run of up to 8 copies is written as 8 at once (two wide stores instead of a
+  // loop), the pixels past its end written over by the runs after it.
+  for (; end - run >= 8; ++run) {
+    const std::uint32_t colour = palette[source[run->source]];
+    if (run->weight != 0) {
+      *out++ = BlendXrgb(colour, palette[source[run->source + 1]], run->weight);
+      continue;
+    }
+    if (run->copies <= 8) {
+      for (int i = 0; i < 8; ++i) out[i] = colour;
     } else {
-      for (std::uint16_t i = 0; i < run.copies; ++i) *out++ = colour;
+      for (std::uint16_t i = 0; i < run->copies; ++i) out[i] = colour;
+    }
+    out += run->copies;
+  }
+  for (; run != end; ++run) {
+    const std::uint32_t colour = palette[source[run->source]];
+    if (run->weight != 0) {
+      *out++ = BlendXrgb(colour, palette[source[run->source + 1]], run->weight);
+    } else {
+      for (std::uint16_t i = 0; i < run->copies; ++i) *out++ = colour;
     }
   }
 }
@@ -61,9 +77,55 @@ void RepeatRow(const std::uint8_t* source, std::size_t width, const XrgbPalette&
   }
 }
 
+// Each pixel of `ownRow` blended byte by byte with the same of `nextRow` (the two may overlap),
+// by the weights of its bytes; in 16-bit arithmetic, which the vectoriser turns into wide
+// multiplies on any x86-64. The same as BlendXrgb pixel by pixel.
+void BlendPixels(const std::uint32_t* ownRow, const std::uint32_t* nextRow, const std::uint16_t* weights,
+                 std::uint32_t* targetRow, std::size_t width) {
+  const auto* __restrict own = reinterpret_cast<const std::uint8_t*>(ownRow);
+  const auto* __restrict next = reinterpret_cast<const std::uint8_t*>(nextRow);
+  const std::uint16_t* __restrict weight = weights;
+  auto* __restrict target = reinterpret_cast<std::uint8_t*>(targetRow);
+  for (std::size_t i = 0; i < width * 4; ++i) {
+    const auto w = weight[i], keep = static_cast<std::uint16_t>(256 - w);
+    target[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(own[i] * keep + next[i] * w) >> 8);
+  }
+}
+
+// Destination columns first..end - 1 of a row, for taps with byteWeights: each pixel's own source
+// pixel, and the one it blends in, into working space `own` (2 * (end - first) + 1 pixels), then
+// the two blended. Pixel by pixel without branches, this beats runs of one or two pixels.
+void BlendRowAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
+                    std::size_t first, std::size_t end, std::uint32_t* __restrict own, std::uint32_t* __restrict out) {
+  const std::uint16_t* taps = across.first.data() + first;
+  const std::size_t width = end - first;
+  std::size_t d = 0;
+  for (; d + 4 <= width; d += 4) {  // unrolled: the loop's own instructions cost as much as a pixel's
+    own[d] = palette[source[taps[d]]];
+    own[d + 1] = palette[source[taps[d + 1]]];
+    own[d + 2] = palette[source[taps[d + 2]]];
+    own[d + 3] = palette[source[taps[d + 3]]];
+  }
+  for (; d < width; ++d) own[d] = palette[source[taps[d]]];
+  const std::uint16_t* weights = across.byteWeights.data() + 4 * first;
+  if (across.nextStartsAtBlended) {
+    // The pixel blended in is the next one's own; after the last pixel, its own, or past the
+    // row's end (where no pixel blends) any.
+    own[width] = end < across.first.size() ? palette[source[taps[width]]] : own[width - 1];
+    return BlendPixels(own, own + 1, weights, out, width);
+  }
+  std::uint32_t* const blendedIn = own + width + 1;
+  const std::uint16_t* weight = across.weight.data() + first;
+  for (d = 0; d < width; ++d) blendedIn[d] = palette[source[taps[d] + (weight[d] != 0 ? 1 : 0)]];
+  BlendPixels(own, blendedIn, weights, out, width);
+}
+
+// One source row scaled across, into `out`; `own` is working space of twice the destination's
+// width and one.
 void ScaleRowAcross(const std::uint8_t* source, std::size_t width, const XrgbPalette& palette, const ScaleTaps& across,
-                    std::uint32_t* __restrict out) {
+                    std::uint32_t* __restrict own, std::uint32_t* __restrict out) {
   if (across.uniformCopies != 0) return RepeatRow(source, width, palette, across.uniformCopies, out);
+  if (!across.byteWeights.empty()) return BlendRowAcross(source, palette, across, 0, across.first.size(), own, out);
   WalkRunsAcross(source, palette, across, out);
 }
 
@@ -135,7 +197,8 @@ void RepeatRowPartAcross(const std::uint8_t* source, const XrgbPalette& palette,
 
 // Destination columns firstColumn..endColumn - 1 of one source row scaled across.
 void ScaleRowPartAcross(const std::uint8_t* source, const XrgbPalette& palette, const ScaleTaps& across,
-                        std::size_t firstColumn, std::size_t endColumn, std::uint32_t* __restrict out) {
+                        std::size_t firstColumn, std::size_t endColumn, std::uint32_t* __restrict own,
+                        std::uint32_t* __restrict out) {
   switch (across.uniformCopies) {
     case 1: return RepeatRowPartAcross<1>(source, palette, firstColumn, endColumn, out);
     case 2: return RepeatRowPartAcross<2>(source, palette, firstColumn, endColumn, out);
@@ -145,6 +208,7 @@ void ScaleRowPartAcross(const std::uint8_t* source, const XrgbPalette& palette, 
     case 6: return RepeatRowPartAcross<6>(source, palette, firstColumn, endColumn, out);
     default: break;
   }
+  if (!across.byteWeights.empty()) return BlendRowAcross(source, palette, across, firstColumn, endColumn, own, out);
   for (std::size_t d = firstColumn; d < endColumn; ++d) {
     const std::uint16_t s = across.first[d], w = across.weight[d];
     const std::uint32_t colour = palette[source[s]];
@@ -164,7 +228,8 @@ void DrawSharpScaledPart(const std::uint8_t* picture, PictureSize size, const Xr
   if (firstColumn >= endColumn) return;
   const std::size_t width = endColumn - firstColumn;
   const bool wholeRows = width == across.first.size();
-  rows.resize(2 * width);
+  rows.resize(4 * width + 1);  // two scaled rows, and the working space of scaling one
+  std::uint32_t* const own = rows.data() + 2 * width;
   // The two source rows scaled across most recently, and where each is: in a half of `rows`, or
   // in a window row above that shows it unblended (scaled straight there, so a row that only
   // repeats is written once and copied, not written into `rows` first).
@@ -173,9 +238,9 @@ void DrawSharpScaledPart(const std::uint8_t* picture, PictureSize size, const Xr
   auto scaleInto = [&](int sourceRow, std::uint32_t* target) {
     const std::uint8_t* source = picture + static_cast<std::size_t>(sourceRow) * pictureWidth;
     if (wholeRows) {
-      ScaleRowAcross(source, pictureWidth, palette, across, target);
+      ScaleRowAcross(source, pictureWidth, palette, across, own, target);
     } else {
-      ScaleRowPartAcross(source, palette, across, firstColumn, endColumn, target);
+      ScaleRowPartAcross(source, palette, across, firstColumn, endColumn, own, target);
     }
   };
   // The slot of `sourceRow` scaled across: found held, or scaled into `directTarget` when given,

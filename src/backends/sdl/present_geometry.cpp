@@ -64,6 +64,15 @@ ScaleTaps SharpScaleTaps(int sourceSize, int destinationSize, int preScale) {
     });
     if (uniform) taps.uniformCopies = destinationSize / sourceSize;
   }
+  const std::size_t size = taps.first.size();
+  taps.nextStartsAtBlended = true;
+  for (std::size_t d = 0; d < size && taps.nextStartsAtBlended; ++d) {
+    taps.nextStartsAtBlended = taps.weight[d] == 0 || (d + 1 < size && taps.first[d + 1] == taps.first[d] + 1);
+  }
+  if (taps.uniformCopies == 0 && 2 * taps.runs.size() > size) {
+    taps.byteWeights.resize(4 * size);
+    for (std::size_t i = 0; i < taps.byteWeights.size(); ++i) taps.byteWeights[i] = taps.weight[i / 4];
+  }
   return taps;
 }
 

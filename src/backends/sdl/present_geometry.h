@@ -48,6 +48,14 @@ struct ScaleTaps {
   std::vector<ScaleRun> runs;
   // When every source pixel becomes the same whole number of destination pixels: that number.
   int uniformCopies = 0;
+  // Where runs are short (a destination pixel or two to a source pixel, as with the text mode in
+  // the first window or in a window smaller than its picture): the weight of each byte of the
+  // destination's 32-bit pixels, so a row can be drawn pixel by pixel, blended byte by byte.
+  // Empty otherwise.
+  std::vector<std::uint16_t> byteWeights;
+  // Each blended destination pixel's next pixel starts at the source pixel it blends in (true
+  // wherever the pre-scale is 2 or more).
+  bool nextStartsAtBlended = false;
 };
 ScaleTaps SharpScaleTaps(int sourceSize, int destinationSize, int preScale);
 

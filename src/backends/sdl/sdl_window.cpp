@@ -225,7 +225,8 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   int pitch = 0;
   if (static_cast<double>(changed) > wholeFrameShare_ * size_.width * size_.height) {
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return damage_.Forget();
-    DrawPreScaled(picture, size_, palette, preScale_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+    DrawPreScaled(picture, size_, palette, preScale_, static_cast<std::uint32_t*>(pixels),
+                  static_cast<std::size_t>(pitch) / 4);
     SDL_UnlockTexture(texture_);
   } else {
     for (const ScreenRect& area : areas) {

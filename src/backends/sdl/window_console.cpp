@@ -85,10 +85,4 @@ void DesktopHost::HoldTextScreen() {
   }
 }
 
-void DesktopHost::RetraceBegan() {
-  if (!window_) return;
-  ReadWindowEventsIfDue();
-  ShowFrameIfChanged();
-}
-
 }  // namespace tipsnake

@@ -152,9 +152,8 @@ TEST(FrameDamage, EveryChangedPixelLiesInAnArea) {
       for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
           const auto i = static_cast<std::size_t>(y * size.width + x);
-          if (before.palette[before.picture[i]] == frame.palette[frame.picture[i]] && before.picture[i] == frame.picture[i]) {
-            continue;
-          }
+          const bool same = before.picture[i] == frame.picture[i];
+          if (same && before.palette[before.picture[i]] == frame.palette[frame.picture[i]]) continue;
           bool held = false;
           for (const ScreenRect& a : areas) held = held || Holds(a, x, y);
           ASSERT_TRUE(held) << size.width << "x" << size.height << ", round " << round << ": (" << x << ", " << y << ")";
@@ -192,9 +191,9 @@ TEST(FrameDamage, DiagonalsAndTrailsStayNarrow) {
 // Each destination pixel lies in the reach of the source pixels it is made of, at scales whole,
 // fractional, and below one.
 TEST(FrameDamage, ReachHoldsEveryDestinationPixelOfASourcePixel) {
-  for (const auto& [source, destination] : {std::pair{320, 960}, {320, 1000}, {200, 613}, {200, 719}, {320, 320}, {200, 150},
-                                            // the text mode into the first window, and into the smallest
-                                            {720, 960}, {400, 720}, {720, 320}, {400, 240}}) {
+  // The graphics, then the text mode into the first window and into the smallest.
+  for (const auto& [source, destination] : {std::pair{320, 960}, {320, 1000}, {200, 613}, {200, 719}, {320, 320},
+                                            {200, 150}, {720, 960}, {400, 720}, {720, 320}, {400, 240}}) {
     const int preScale = std::max(1, (destination + source - 1) / source);
     const ScaleTaps taps = SharpScaleTaps(source, destination, preScale);
     const ScaleReach reach = ReachOf(taps, source);

@@ -77,7 +77,8 @@ TEST(FramePixels, PreScalingAnAreaDrawsWhatTheWholePictureHasThere) {
     ScreenRect area;
   };
   for (const Case& c : {Case{kGraphicsPicture, {3, 4}, {17, 42, 30, 5}}, Case{kGraphicsPicture, {2, 3}, {300, 190, 40, 20}},
-                        Case{kTextModePicture, {2, 2}, {700, 10, 20, 16}}, Case{kTextModePicture, {2, 2}, {711, 384, 30, 30}},
+                        Case{kTextModePicture, {2, 2}, {700, 10, 20, 16}},
+                        Case{kTextModePicture, {2, 2}, {711, 384, 30, 30}},
                         Case{kTextModePicture, {1, 2}, {0, 399, 720, 1}}}) {
     const Frame frame(c.picture);
     const auto width = static_cast<std::size_t>(c.picture.width * c.preScale.x);
@@ -153,7 +154,8 @@ std::uint32_t ReferencePixel(const Frame& frame, const ScaleTaps& across, const 
                              std::size_t y) {
   auto rowPixel = [&](std::size_t sourceRow) {
     const std::uint32_t colour = frame.ColourAt(across.first[x], sourceRow);
-    return across.weight[x] == 0 ? colour : BlendXrgb(colour, frame.ColourAt(across.first[x] + 1u, sourceRow), across.weight[x]);
+    if (across.weight[x] == 0) return colour;
+    return BlendXrgb(colour, frame.ColourAt(across.first[x] + 1u, sourceRow), across.weight[x]);
   };
   const std::uint32_t upper = rowPixel(down.first[y]);
   return down.weight[y] == 0 ? upper : BlendXrgb(upper, rowPixel(down.first[y] + 1u), down.weight[y]);
@@ -162,20 +164,26 @@ std::uint32_t ReferencePixel(const Frame& frame, const ScaleTaps& across, const 
 TEST(FramePixels, SharpScalingWholeAndInAreasEqualsEachPixelWorkedOutAlone) {
   struct Case {
     PictureSize picture;
-    int windowWidth, windowHeight;
+    ScreenRect destination;
   };
   // The graphics: 3x across and 3.6 down (the first window), fractional both ways, and a whole 2x.
   // The text mode: 1.33 by 1.8 (the first window), smaller than the picture both ways (the
   // smallest window), odd sizes, a whole 2x across, and 1x across with a pre-scale down.
-  for (const Case& c : {Case{kGraphicsPicture, 960, 720}, Case{kGraphicsPicture, 1000, 700}, Case{kGraphicsPicture, 641, 481},
-                        Case{kGraphicsPicture, 1920, 1080}, Case{kGraphicsPicture, 640, 400},
-                        Case{kTextModePicture, 960, 720}, Case{kTextModePicture, 320, 240}, Case{kTextModePicture, 641, 481},
-                        Case{kTextModePicture, 1440, 1080}, Case{kTextModePicture, 720, 540}}) {
+  // Strips of a few rows: 6.25 and 9.4 times across, so runs of 6 and of 9 pixels.
+  for (const Case& c : {Case{kGraphicsPicture, LetterboxOf(960, 720)}, Case{kGraphicsPicture, LetterboxOf(1000, 700)},
+                        Case{kGraphicsPicture, LetterboxOf(641, 481)}, Case{kGraphicsPicture, LetterboxOf(1920, 1080)},
+                        Case{kGraphicsPicture, LetterboxOf(640, 400)}, Case{kTextModePicture, LetterboxOf(960, 720)},
+                        Case{kTextModePicture, LetterboxOf(320, 240)}, Case{kTextModePicture, LetterboxOf(641, 481)},
+                        Case{kTextModePicture, LetterboxOf(1440, 1080)}, Case{kTextModePicture, LetterboxOf(720, 540)},
+                        Case{{320, 3}, {0, 0, 2000, 7}}, Case{{320, 2}, {0, 0, 3000, 5}}}) {
     Frame frame(c.picture);
-    for (std::size_t i = 0; i < frame.picture.size(); ++i) frame.picture[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    for (std::size_t i = 0; i < frame.picture.size(); ++i) {
+      frame.picture[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    }
     for (std::uint32_t i = 0; i < 256; ++i) frame.palette[i] = (i * 37 % 256) << 16 | (i * 101 % 256) << 8 | (255 - i);
-    const std::string what = NameOf(c.picture) + " into " + std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
-    const ScreenRect destination = LetterboxOf(c.windowWidth, c.windowHeight);
+    const ScreenRect destination{0, 0, c.destination.width, c.destination.height};
+    const std::string what =
+        NameOf(c.picture) + " into " + std::to_string(destination.width) + "x" + std::to_string(destination.height);
     const PreScale preScale = PreScaleFor(destination, c.picture);
     const ScaleTaps across = SharpScaleTaps(c.picture.width, destination.width, preScale.x);
     const ScaleTaps down = SharpScaleTaps(c.picture.height, destination.height, preScale.y);
@@ -190,8 +198,11 @@ TEST(FramePixels, SharpScalingWholeAndInAreasEqualsEachPixelWorkedOutAlone) {
     // Areas starting on every kind of row (a repeat, a border) draw what the whole picture has
     // there; the last ones reach the right and bottom edges.
     for (int top = 0; top < 9; ++top) {
-      const ScreenRect area = top < 7 ? ScreenRect{top * 7 % 5, top, destination.width / 3 + top, destination.height / 4}
-                                      : ScreenRect{destination.width - 40 - top, destination.height - 30 + top, 40 + top, 30 - top};
+      const int bottom = std::max(destination.height - 30 + top, 0);
+      const ScreenRect area =
+          top < 7 ? ScreenRect{top * 7 % 5, std::min(top, destination.height - 1), destination.width / 3 + top,
+                               std::max(destination.height / 4, 1)}
+                  : ScreenRect{destination.width - 40 - top, bottom, 40 + top, destination.height - bottom};
       std::vector<std::uint32_t> part(width * height, 0xDEADBEEFu);
       DrawSharpScaledRect(frame.picture.data(), c.picture, frame.palette, across, down, part.data(), width, rows, area);
       for (std::size_t y = 0; y < height; ++y) {

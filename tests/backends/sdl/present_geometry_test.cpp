@@ -28,11 +28,13 @@ TEST(PresentGeometry, PreScaleIsTheWholeNumberAtOrAboveTheFinalSize) {
     PreScale expected;
   };
   for (const Case& c : {Case{kGraphicsPicture, {0, 0, 960, 720}, {3, 4}}, Case{kGraphicsPicture, {0, 0, 320, 240}, {1, 2}},
-                        Case{kGraphicsPicture, {0, 0, 640, 400}, {2, 2}}, Case{kGraphicsPicture, {0, 0, 8000, 6000}, {8, 8}},
+                        Case{kGraphicsPicture, {0, 0, 640, 400}, {2, 2}},
+                        Case{kGraphicsPicture, {0, 0, 8000, 6000}, {8, 8}},
                         // The text mode: 1.33 times across and 1.8 down in the first window, then
                         // a window whose picture is as tall as the text mode's, and one smaller.
                         Case{kTextModePicture, {0, 0, 960, 720}, {2, 2}}, Case{kTextModePicture, {0, 0, 533, 400}, {1, 1}},
-                        Case{kTextModePicture, {0, 0, 1440, 1080}, {2, 3}}, Case{kTextModePicture, {0, 0, 320, 240}, {1, 1}},
+                        Case{kTextModePicture, {0, 0, 1440, 1080}, {2, 3}},
+                        Case{kTextModePicture, {0, 0, 320, 240}, {1, 1}},
                         Case{kTextModePicture, {0, 0, 8000, 6000}, {8, 8}}}) {
     EXPECT_EQ(PreScaleFor(c.destination, c.picture), c.expected)
         << c.picture.width << "x" << c.picture.height << " into " << c.destination.width << "x" << c.destination.height;

@@ -347,10 +347,14 @@ struct CellPicture {
       : size(pictureSize), cell(cellSize), first(firstColour),
         pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)) {
     for (int y = 0; y < size.height; ++y) {
-      for (int x = 0; x < size.width; ++x) pixels[static_cast<std::size_t>(y * size.width + x)] = ColourOf(x / cell, y / cell);
+      for (int x = 0; x < size.width; ++x) {
+        pixels[static_cast<std::size_t>(y * size.width + x)] = ColourOf(x / cell, y / cell);
+      }
     }
   }
-  std::uint8_t ColourOf(int column, int row) const { return static_cast<std::uint8_t>(first + column + row * size.width / cell); }
+  int Columns() const { return size.width / cell; }
+  int Rows() const { return size.height / cell; }
+  std::uint8_t ColourOf(int column, int row) const { return static_cast<std::uint8_t>(first + column + row * Columns()); }
   PictureSize size;
   int cell, first;
   std::vector<std::uint8_t> pixels;
@@ -396,7 +400,8 @@ TEST_P(PictureSizes, EachPictureFillsTheSameLetterbox) {
   };
   const Shown steps[] = {{"graphics", &graphics}, {"text", &text}, {"a character changed", &changedText},
                         {"graphics again", &graphics}, {"text again", &text}};
-  for (const auto& [windowWidth, windowHeight] : {std::pair{1200, 720}, {400, 320}}) {
+  for (const std::pair<int, int>& windowSize : {std::pair{1200, 720}, {400, 320}}) {
+    const int windowWidth = windowSize.first, windowHeight = windowSize.second;
     SDL_SetWindowSize(sdlWindow, windowWidth, windowHeight);
     int left = 0, top = 0;
     SDL_GetWindowPosition(sdlWindow, &left, &top);
@@ -404,7 +409,8 @@ TEST_P(PictureSizes, EachPictureFillsTheSameLetterbox) {
     for (const Shown& step : steps) {
       const CellPicture& picture = *step.picture;
       window->Present(picture.pixels.data(), picture.size, dac);
-      const std::string what = std::string(step.what) + " in " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
+      const std::string what =
+          std::string(step.what) + " in " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
       const std::vector<std::uint32_t> shown = ShownPixels(*window);
       ASSERT_EQ(shown.size(), static_cast<std::size_t>(windowWidth) * static_cast<std::size_t>(windowHeight)) << what;
       auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * windowWidth + x)] & 0xFFFFFFu; };
@@ -413,18 +419,19 @@ TEST_P(PictureSizes, EachPictureFillsTheSameLetterbox) {
         return std::pair{place.x + static_cast<int>(x * place.width / picture.size.width),
                          place.y + static_cast<int>(y * place.height / picture.size.height)};
       };
-      for (int row = 0; row < picture.size.height / picture.cell; ++row) {
-        for (int column = 0; column < picture.size.width / picture.cell; ++column) {
+      for (int row = 0; row < picture.Rows(); ++row) {
+        for (int column = 0; column < picture.Columns(); ++column) {
           const auto [x, y] = windowPixel((column + 0.5) * picture.cell, (row + 0.5) * picture.cell);
           EXPECT_EQ(at(x, y), colours[picture.ColourOf(column, row)]) << what << ": cell " << column << ", " << row;
         }
       }
       const int right = place.x + place.width - 1, bottom = place.y + place.height - 1;
-      const std::uint8_t lastCell = picture.ColourOf(picture.size.width / picture.cell - 1, picture.size.height / picture.cell - 1);
+      const int lastColumn = picture.Columns() - 1, lastRow = picture.Rows() - 1;
       EXPECT_EQ(at(place.x, place.y), colours[picture.ColourOf(0, 0)]) << what << ": top left";
-      EXPECT_EQ(at(right, place.y), colours[picture.ColourOf(picture.size.width / picture.cell - 1, 0)]) << what << ": top right";
-      EXPECT_EQ(at(place.x, bottom), colours[picture.ColourOf(0, picture.size.height / picture.cell - 1)]) << what << ": bottom left";
-      EXPECT_EQ(at(right, bottom), colours[&picture == &changedText ? 250 : lastCell]) << what << ": bottom right";
+      EXPECT_EQ(at(right, place.y), colours[picture.ColourOf(lastColumn, 0)]) << what << ": top right";
+      EXPECT_EQ(at(place.x, bottom), colours[picture.ColourOf(0, lastRow)]) << what << ": bottom left";
+      EXPECT_EQ(at(right, bottom), colours[&picture == &changedText ? 250 : picture.ColourOf(lastColumn, lastRow)])
+          << what << ": bottom right";
       for (const auto& [x, y] : {std::pair{0, 0}, {place.x - 1, windowHeight / 2}, {right + 1, windowHeight - 1},
                                  {windowWidth / 2, place.y - 1}, {windowWidth - 1, bottom + 1}}) {
         if (x >= 0 && y >= 0 && x < windowWidth && y < windowHeight && !Holds(place, x, y)) {
