@@ -83,8 +83,11 @@ desktop_entry_opens_the_window() {  # desktop_entry_opens_the_window DESKTOP_FIL
   exec_line=$(sed -n 's/^Exec=//p' "$1" | head -n 1)
   mkdir -p -- "$scratch/refs" "$scratch/desktop-home"
   cp -- "$source/tests/tools/golden/text_banner_and_question.png" "$scratch/refs/question.png"
+  # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
+  printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
   (cd / && exec env -i PATH="$2/games:/usr/bin:/bin" HOME="$scratch/desktop-home" DISPLAY="$DISPLAY" \
     SDL_AUDIODRIVER=dummy ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
+    LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     setsid sh -c "exec $exec_line" </dev/null >"$scratch/desktop.out" 2>&1) &
   game=$!
   window=

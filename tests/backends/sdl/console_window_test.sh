@@ -49,6 +49,9 @@ done
 start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb.log")"; finish; }
 helpers+=("$xvfb_pid")
 export SDL_AUDIODRIVER=dummy
+# Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
+printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
+export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 start_game() {  # start_game ARGUMENTS...: as a desktop starts it, and waits for its window
   (cd "$scratch/game" && exec setsid "$tipsnake" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
