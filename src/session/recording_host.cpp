@@ -56,7 +56,17 @@ void RecordingHost::Counted(F&& call) {
 void RecordingHost::WaitUntil(Ticks deadline) { Counted([&] { inner_.WaitUntil(deadline); }); }
 void RecordingHost::WaitForKeystroke() { Counted([&] { inner_.WaitForKeystroke(); }); }
 void RecordingHost::PollInput() { Counted([&] { inner_.PollInput(); }); }
-void RecordingHost::VideoModeSet(std::uint8_t mode) { Counted([&] { inner_.VideoModeSet(mode); }); }
+void RecordingHost::VideoModeSet(std::uint8_t mode) {
+  Counted([&] { inner_.VideoModeSet(mode); });
+  if (mode == 0x13) AddScreenCheck();  // the text screen as it was left
+}
+
+void RecordingHost::AddScreenCheck() {
+  Event e;
+  e.kind = Event::Kind::kScreen;
+  e.checksum = TextScreenChecksum(*machine_);
+  Add(std::move(e));
+}
 
 std::optional<std::string> RecordingHost::ReadTypedLine() {
   std::optional<std::string> line;
@@ -65,6 +75,7 @@ std::optional<std::string> RecordingHost::ReadTypedLine() {
   e.kind = line ? Event::Kind::kLine : Event::Kind::kInputEnded;
   if (line) e.text = *line;
   Add(std::move(e));
+  AddScreenCheck();  // the screen the line was typed at
   return line;
 }
 
@@ -98,6 +109,7 @@ void RecordingHost::GameOver(double promille) {
 }
 
 void RecordingHost::Finish(int exitCode, const std::filesystem::path& folder) {
+  if (machine_->vga().Mode() != 0x13) AddScreenCheck();  // the text the program ended with
   session_.calls = calls_;
   session_.retraces = retraces_;
   session_.exitCode = exitCode & 0xFF;

@@ -34,6 +34,7 @@ class RecordingHost : public Host {
   template <typename F>
   void Counted(F&& call);
   void Add(Event event);
+  void AddScreenCheck();
   Host& inner_;
   Session& session_;
   Machine* machine_ = nullptr;

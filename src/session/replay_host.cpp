@@ -114,12 +114,41 @@ std::optional<std::string> ReplayHost::ReadTypedLine() {
   if (!typed_) Diverge("the program reads a typed line where the recorded one did not");
   std::optional<std::string> line = std::move(*typed_);
   typed_.reset();
+  CheckScreen();
   return line;
 }
 
 void ReplayHost::VideoModeSet(std::uint8_t mode) {
+  const std::uint8_t left = mode_;
   mode_ = mode;
   Step([&] { inner_.VideoModeSet(mode); }, false);
+  if (mode == 0x13) {
+    mode_ = left;  // named as the screen it was
+    CheckScreen();
+    mode_ = mode;
+  }
+}
+
+void ReplayHost::CheckScreen() {
+  const Event* e = Next();
+  const bool recorded = e && e->kind == Event::Kind::kScreen && e->call == calls_;
+  if (restamp_ == &session_) {
+    // The session takes the check the replay shows, made where it has none.
+    if (!recorded) {
+      Event check;
+      check.kind = Event::Kind::kScreen;
+      check.call = calls_;
+      check.at = next_ > 0 ? restamp_->events[next_ - 1].at : 0;
+      restamp_->events.insert(restamp_->events.begin() + static_cast<std::ptrdiff_t>(next_), check);
+    }
+    restamp_->events[next_].checksum = TextScreenChecksum(*machine_);
+    ++next_;
+    return;
+  }
+  // Sessions recorded before the text screen was checked have no such event: nothing to compare.
+  if (!recorded) return;
+  if (e->checksum != TextScreenChecksum(*machine_)) Diverge("the text screen is not the recorded one");
+  ++next_;
 }
 
 void ReplayHost::RetraceBegan() {
@@ -155,6 +184,7 @@ void ReplayHost::GameOver(double promille) {
 
 void ReplayHost::Finish(int exitCode, const std::filesystem::path& folder) {
   if (interrupted_) return;
+  if (machine_->vga().Mode() != 0x13) CheckScreen();
   if (const Event* e = Next()) {
     Diverge("the program ended (exit code " + std::to_string(exitCode) + ") before the recorded call " +
             std::to_string(e->call));

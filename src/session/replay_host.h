@@ -46,10 +46,17 @@ class ReplayHost : public Host {
   // The screen shown now, named by the picture it shows most of.
   std::string ScreenName();
 
+  // For kept sessions made to match a changed program: the replayed session itself (the same
+  // object) takes the text screen checks the replay shows, added where it has none.
+  void RestampScreenChecks(Session& replayed) { restamp_ = &replayed; }
+
  private:
   template <typename F>
   void Step(F&& call, bool pace);
   [[noreturn]] void Diverge(const std::string& what);
+  // Compares the text screen with the recording's check at this call, when it has one.
+  void CheckScreen();
+  Session* restamp_ = nullptr;
   const Event* Next() const { return next_ < session_.events.size() ? &session_.events[next_] : nullptr; }
   Host& inner_;
   const Session& session_;

@@ -59,9 +59,14 @@ inline constexpr Ticks kMaxTicks = 7 * 24 * 3600 * kTicksPerSecond;
 std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0xcbf29ce484222325ULL);
 // The checksum of what the monitor shows: the 65536 bytes of the display window and the DAC.
 std::uint64_t FrameChecksum(Machine& machine);
+// The checksum of the text screen: the console's 2000 characters with their colours, and the
+// cursor's place.
+std::uint64_t TextScreenChecksum(Machine& machine);
 
 struct Event {
-  enum class Kind { kKey, kLine, kInputEnded, kTime, kFrame, kGame, kStop, kError };
+  // kScreen: the text screen's checksum where the program read a typed line, where it left the
+  // text mode for the graphics, and where it ended in text mode.
+  enum class Kind { kKey, kLine, kInputEnded, kTime, kFrame, kGame, kStop, kError, kScreen };
   Kind kind = Kind::kKey;
   std::uint64_t call = 0;
   Ticks at = 0;

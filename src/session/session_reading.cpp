@@ -127,6 +127,9 @@ std::string ParseEvent(std::string_view line, Event& e) {
       return "a frame needs a retrace number and a 16-digit checksum";
     }
     e.kind = Event::Kind::kFrame;
+  } else if (kind == "screen") {
+    if (!Hex(Word(line), e.checksum) || !line.empty()) return "a screen needs a 16-digit checksum";
+    e.kind = Event::Kind::kScreen;
   } else if (kind == "game") {
     const std::string_view promille = Word(line);
     double parsed = 0;

@@ -49,6 +49,7 @@ std::string EventLine(const Event& e) {
     case Event::Kind::kGame: return line + "game " + e.text;
     case Event::Kind::kStop: return line + "stop";
     case Event::Kind::kError: return line + "error " + std::to_string(e.code) + " " + Quote(e.text);
+    case Event::Kind::kScreen: return line + "screen " + Hex64(e.checksum);
   }
   return line;
 }
@@ -67,6 +68,21 @@ std::uint64_t FrameChecksum(Machine& machine) {
     hash = Fnv1a64(rgb, hash);
   }
   return hash;
+}
+
+std::uint64_t TextScreenChecksum(Machine& machine) {
+  const TextConsole& console = machine.console();
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (int row = 1; row <= TextConsole::kRows; ++row) {
+    for (int column = 1; column <= TextConsole::kColumns; ++column) {
+      const ConsoleCell& cell = console.Cell(column, row);
+      const std::uint8_t bytes[2] = {cell.character, cell.attribute};
+      hash = Fnv1a64(bytes, hash);
+    }
+  }
+  const std::uint8_t cursor[2] = {static_cast<std::uint8_t>(console.CursorColumn()),
+                                  static_cast<std::uint8_t>(console.CursorRow())};
+  return Fnv1a64(cursor, hash);
 }
 
 std::string Format(const Session& s) {

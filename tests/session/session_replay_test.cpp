@@ -94,8 +94,8 @@ struct Replayed {
 };
 
 // Replays in a scratch copy of `data`; `change` may alter the scratch folder before the run.
-// With `restamp`, the session being replayed, each frame check takes the checksum the replay
-// shows before it is compared: a kept session made to match a changed picture.
+// With `restamp`, the session being replayed, each frame and text screen check takes the checksum
+// the replay shows before it is compared: a kept session made to match a changed picture.
 Replayed Replay(const Session& session, const std::filesystem::path& data,
                 const std::function<void(const std::filesystem::path&)>& change = {}, Session* restamp = nullptr) {
   TempFolder scratch;
@@ -106,6 +106,7 @@ Replayed Replay(const Session& session, const std::filesystem::path& data,
   HeadlessHost headless;
   headless.SetAudioAvailable(false);
   ReplayHost host(headless, session, scratch.path(), true);
+  if (restamp) host.RestampScreenChecks(*restamp);
   Machine machine(host, scratch.path());
   std::uint64_t retraces = 0;
   headless.onRetrace = [&](Ticks) {
@@ -223,6 +224,26 @@ TEST(SessionReplay, AChangedPlayfieldShowsAsADifferenceAtItsRetraceOnThePlayfiel
   EXPECT_NE(replayed.diverged->find("at retrace "), std::string::npos) << *replayed.diverged;
   EXPECT_NE(replayed.diverged->find("on the playfield"), std::string::npos) << *replayed.diverged;
   EXPECT_NE(replayed.diverged->find("the screen or the palette is not the recorded one"), std::string::npos);
+}
+
+// The text screens are checked too: where a line was typed, where the graphics began, and the
+// one the program ended on. A manual changed behind the data check's back shows on the last.
+TEST(SessionReplay, AChangedManualShowsAsADifferenceOnTheTextScreen) {
+  TempFolder folder;
+  CopyData(folder.path());
+  const Session recorded =
+      Record(folder.path(), HeadlessScript{}.Key(500, Keystroke{0, 80}).Key(1000, Keystroke{27, 1}), {"/H"}).session;
+  ASSERT_FALSE(recorded.events.empty());
+  EXPECT_EQ(recorded.events.back().kind, Event::Kind::kScreen) << "the page the viewer was left on";
+  EXPECT_FALSE(Replay(recorded, OurData()).diverged) << "as recorded";
+  const Replayed replayed = Replay(recorded, OurData(), [](const std::filesystem::path& scratch) {
+    std::fstream file(scratch / "zlgr22.doc", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(2);
+    file.put('#');
+  });
+  ASSERT_TRUE(replayed.diverged);
+  EXPECT_NE(replayed.diverged->find("on the text screen: the text screen is not the recorded one"), std::string::npos)
+      << *replayed.diverged;
 }
 
 TEST(SessionReplay, AChangedKeyOrTimeIsADifferenceNotAHang) {
@@ -457,7 +478,8 @@ TEST(SessionReplay, GoesStraightThroughKeyWaitsThatBroughtNothing) {
                                   .Key(2500, Keystroke{27, 1});
   const Session recorded = Record(folder.path(), keys, {"/H"}).session;
   ASSERT_EQ(recorded.exitCode, 1);
-  ASSERT_EQ(recorded.events.size(), 4u);
+  ASSERT_EQ(recorded.events.size(), 5u) << "four keys and the check of the manual's last page";
+  ASSERT_EQ(recorded.events.back().kind, Event::Kind::kScreen);
 
   // As recorded in a window whose waits for the second and later keys gave up 100000 times.
   Session idle = recorded;
@@ -466,7 +488,7 @@ TEST(SessionReplay, GoesStraightThroughKeyWaitsThatBroughtNothing) {
   // The last key cut off and the most calls a file may claim: the viewer would wait on for
   // ever, and the replay says so at once instead of making the calls one by one.
   Session cut = recorded;
-  cut.events.pop_back();
+  cut.events.resize(cut.events.size() - 2);  // the last key and the check of the page it left
   cut.calls = kMaxCalls;
   struct Case {
     const char* name;
@@ -515,7 +537,8 @@ TEST(SessionFile, TheHeadlessCommandReportsHowTheReplayEnded) {
 // Sessions of our data set, recorded on the desktop and on the test machine: every screen of
 // the program, replayed; a change that alters any of them fails here with its retrace. A change
 // of our pictures that is meant is taken into them with TIPSNAKE_REWRITE_SESSIONS=1: the same
-// keys, new data checksums and frame checks (the games must still end as recorded).
+// keys, new data checksums, frame checks and text screen checks (the games must still end as
+// recorded).
 TEST(RecordedSessions, AllReplayAsRecorded) {
   const char* source = std::getenv("TIPSNAKE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
