@@ -79,7 +79,8 @@ shows() {  # shows SCREEN [window-screen options]: until weston's output shows i
   shift
   output=$(output_window)
   [ -n "$output" ] || { echo "weston's output window is gone" >"$scratch/look"; return 1; }
-  "$window_screen" --wait "$screen" "$@" --timeout 60 "$output" "$scratch/refs" >"$scratch/look" 2>&1
+  # The caller's own --timeout, when it gives one, comes last and so counts.
+  "$window_screen" --wait "$screen" --timeout 60 "$@" "$output" "$scratch/refs" >"$scratch/look" 2>&1
 }
 # Keys go in as the X server's own input (weston takes no sent events), to the window under the
 # pointer: weston's output, which hands them to the window that has the keyboard, the game's.
@@ -96,7 +97,8 @@ for i in $(seq 60); do
   kill -0 "$game" 2>/dev/null || break
 done
 if [ "$shown" = 1 ]; then ok "the window opens on weston and shows the title"; else
-  fail "no title on weston's output ($(cat "$scratch/look")); standard error: $(cat "$scratch/stderr")"
+  import -window "$(output_window)" "$scratch/no-title.png" 2>/dev/null
+  fail "no title on weston's output ($(cat "$scratch/look"); what it showed: $scratch/no-title.png); standard error: $(cat "$scratch/stderr")"
   finish
 fi
 # Weston gives the new window the keyboard; full screen puts the picture where window-screen
