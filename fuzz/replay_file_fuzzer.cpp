@@ -25,6 +25,7 @@ bool SameEvent(const Event& a, const Event& b) {
       return a.time.hours == b.time.hours && a.time.minutes == b.time.minutes && a.time.seconds == b.time.seconds &&
              a.time.hundredths == b.time.hundredths;
     case Event::Kind::kFrame: return a.retrace == b.retrace && a.checksum == b.checksum;
+    case Event::Kind::kScreen: return a.checksum == b.checksum;
     case Event::Kind::kError: return a.code == b.code && a.text == b.text;
     case Event::Kind::kInputEnded:
     case Event::Kind::kStop: return true;
