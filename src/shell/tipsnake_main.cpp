@@ -7,6 +7,7 @@
 //   tipsnake --console window    shows the text console in the game's window (the banner, the
 //                                sound card's question, the manual, the farewell)
 //   tipsnake --console terminal  shows it on the terminal
+//   tipsnake --help              the options (tipsnake --version: the version)
 // Without --console, the console is on the terminal when standard input is a terminal, a pipe
 // or a file, and in the window when standard input is the null device or closed (as when a
 // desktop starts the program).
@@ -24,6 +25,7 @@
 #include "session/recording_host.h"
 #include "session/replay_host.h"
 #include "session/session_folders.h"
+#include "shell/command_line.h"
 #include "shell/run_tipsnake.h"
 
 namespace {
@@ -45,24 +47,10 @@ std::optional<tipsnake::PresentPath> PresentPathAsked() {
   return std::nullopt;
 }
 
-// Takes "--record FILE" or "--replay FILE" off the arguments, wherever they stand, so the game
-// sees the rest as it would have without them.
-std::optional<std::string> TakeOption(std::vector<std::string>& arguments, const std::string& name) {
-  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] != name) continue;
-    std::string value = arguments[i + 1];
-    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
-    return value;
-  }
-  return std::nullopt;
-}
+using HostOptions = tipsnake::DesktopHost::Options;
 
-tipsnake::ConsolePlace consolePlace = tipsnake::ConsolePlace::kTerminal;
-
-tipsnake::DesktopHost::Options HostOptions() { return {PresentPathAsked(), consolePlace}; }
-
-int Play(const std::vector<std::string>& arguments) {
-  tipsnake::DesktopHost host(HostOptions());
+int Play(const HostOptions& options, const std::vector<std::string>& arguments) {
+  tipsnake::DesktopHost host(options);
   tipsnake::Machine machine(host, std::filesystem::current_path());
   const int exitCode = tipsnake::RunTipsnake(machine, arguments);
   host.HoldTextScreen();
@@ -70,12 +58,12 @@ int Play(const std::vector<std::string>& arguments) {
   return exitCode;
 }
 
-int Record(const std::string& file, const std::vector<std::string>& arguments) {
+int Record(const HostOptions& options, const std::string& file, const std::vector<std::string>& arguments) {
   const std::filesystem::path folder = std::filesystem::current_path();
   session::Session recorded = session::Begin(folder, arguments);
   int exitCode = kExitInternalError;
   {
-    tipsnake::DesktopHost host(HostOptions());
+    tipsnake::DesktopHost host(options);
     session::RecordingHost recorder(host, recorded);
     tipsnake::Machine machine(recorder, folder);
     exitCode = tipsnake::RunTipsnake(machine, arguments);
@@ -91,7 +79,7 @@ int Record(const std::string& file, const std::vector<std::string>& arguments) {
   return exitCode;
 }
 
-int Replay(const std::string& file) {
+int Replay(const HostOptions& options, const std::string& file) {
   const std::filesystem::path folder = std::filesystem::current_path();
   std::string error;
   const auto recorded = session::ReadFile(file, &error);
@@ -110,7 +98,7 @@ int Replay(const std::string& file) {
     std::cerr << "tipsnake: " << error << std::endl;
     return kExitSessionRefused;
   }
-  tipsnake::DesktopHost host(HostOptions());
+  tipsnake::DesktopHost host(options);
   session::ReplayHost replay(host, *recorded, scratch, true);
   tipsnake::Machine machine(replay, scratch);
   try {
@@ -128,30 +116,34 @@ int Replay(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  // Our own options need their value; without one the game would quietly play unrecorded.
-  if (!arguments.empty() &&
-      (arguments.back() == "--record" || arguments.back() == "--replay" || arguments.back() == "--console")) {
-    std::cerr << "tipsnake: " << arguments.back() << " needs a value after it" << std::endl;
+  const tipsnake::CommandLine line = tipsnake::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    const std::string help = tipsnake::CommandLineHelp();
+    std::cerr << "tipsnake: " << line.error << "\n" << help.substr(0, help.find('\n')) << std::endl;
     return kExitUsage;
   }
-  // Decided before anything opens the standard streams anew.
-  consolePlace = tipsnake::StandardInputIsNullOrClosed() ? tipsnake::ConsolePlace::kWindow
-                                                         : tipsnake::ConsolePlace::kTerminal;
-  if (const auto place = TakeOption(arguments, "--console")) {
-    if (*place == "window") {
-      consolePlace = tipsnake::ConsolePlace::kWindow;
-    } else if (*place == "terminal") {
-      consolePlace = tipsnake::ConsolePlace::kTerminal;
-    } else {
-      std::cerr << "tipsnake: --console takes window or terminal, not " << *place << std::endl;
-      return kExitUsage;
-    }
+  if (line.help) {
+    std::cout << tipsnake::CommandLineHelp() << std::flush;
+    return 0;
   }
+  if (line.version) {
+    std::cout << session::kProgramVersion << std::endl;
+    return 0;
+  }
+  HostOptions options;
+  options.presentPath = PresentPathAsked();
+  // Decided before anything opens the standard streams anew.
+  options.console = tipsnake::StandardInputIsNullOrClosed() ? tipsnake::ConsolePlace::kWindow
+                                                            : tipsnake::ConsolePlace::kTerminal;
+  if (line.console == tipsnake::CommandLine::Console::kWindow) options.console = tipsnake::ConsolePlace::kWindow;
+  if (line.console == tipsnake::CommandLine::Console::kTerminal) options.console = tipsnake::ConsolePlace::kTerminal;
+  options.window.fullScreen = line.fullscreen;
+  if (line.window) options.window.width = line.window->width, options.window.height = line.window->height;
+  options.firstTypedLine = line.soundCard;
   try {
-    if (const auto file = TakeOption(arguments, "--replay")) return Replay(*file);
-    if (const auto file = TakeOption(arguments, "--record")) return Record(*file, arguments);
-    return Play(arguments);
+    if (line.replay) return Replay(options, *line.replay);
+    if (line.record) return Record(options, *line.record, line.gameArguments);
+    return Play(options, line.gameArguments);
   } catch (const std::exception& e) {
     // The host is gone by now, so the terminal is already itself again.
     std::cerr << "tipsnake: " << e.what() << std::endl;

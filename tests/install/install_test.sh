@@ -211,13 +211,17 @@ check_installed_game() {  # check_installed_game WHAT LAUNCHER DATA
   # Arguments are data for the game, nothing else: none of them is run, or used as a path.
   local marker=$scratch/argument-was-run
   local arguments=("\$(touch $marker)" "\`touch $marker\`" "; touch $marker" "| touch $marker"
-    "../../../../tmp" "-x" "" "--help" "/h extra" "*")
+    "../../../../tmp" "-x" "" "-help" "/h extra" "*")
   before=$(folder_state "$folder")
   run_game "$launcher" "$home" -- "${arguments[@]}"
   after=$(folder_state "$folder")
   expect "$what: hostile arguments go to the game (exit 69)" reached_the_display
   expect "$what: hostile arguments run nothing" test ! -e "$marker"
   expect "$what: hostile arguments leave the player's folder alone" test "$before" = "$after"
+  # Our options reach the program through the launcher too.
+  run_game "$launcher" "$home" -- --help
+  expect "$what: --help through the launcher prints the help (exit $status)" \
+    test "$status" -eq 0 -a "$(head -n 1 <<<"$out")" = "usage: tipsnake [OPTION]... [/H]"
 }
 
 case $case_name in

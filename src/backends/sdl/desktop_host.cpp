@@ -235,6 +235,12 @@ void DesktopHost::PollInput() {
 }
 
 std::optional<std::string> DesktopHost::ReadTypedLine() {
+  if (options_.firstTypedLine) {
+    std::string line = std::move(*options_.firstTypedLine);
+    options_.firstTypedLine.reset();
+    if (!ConsoleInWindow()) renderer_.EchoNextTypedLine();  // nobody typed it on the terminal
+    return line;
+  }
   if (ConsoleInWindow()) return ReadLineInWindow();
   renderer_.SyncCursor();
   FlushConsole();
@@ -288,7 +294,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
 
 void DesktopHost::OpenWindow() {
   std::string error;
-  window_ = SdlWindow::Open(&error, options_.presentPath);
+  window_ = SdlWindow::Open(&error, options_.presentPath, options_.window);
   if (!window_) {
     Shutdown();
     std::cerr << "tipsnake: no display for the game window (" << error << ")" << std::endl;

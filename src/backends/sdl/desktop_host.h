@@ -42,6 +42,9 @@ class DesktopHost : public Host {
   struct Options {
     std::optional<PresentPath> presentPath;  // chosen by the machine when not given
     ConsolePlace console = ConsolePlace::kTerminal;
+    WindowStart window;
+    // Typed as the first line the program reads (the sound card's answer), shown as if typed.
+    std::optional<std::string> firstTypedLine;
   };
   DesktopHost() : DesktopHost(Options{}) {}
   explicit DesktopHost(Options options);

@@ -58,7 +58,7 @@ bool RendererIsSoftware(SDL_Renderer* renderer) {
   return NameSaysSoftware(reinterpret_cast<const char*>(getString(kGlRenderer)));
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<PresentPath> path) {
+std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<PresentPath> path, WindowStart start) {
   // Our own handlers restore the terminal on Ctrl+C; SDL must not take those signals over.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface is written by our own code; SDL must not put an OpenGL texture behind it.
@@ -82,6 +82,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<Pre
     return nullptr;
   }
   std::unique_ptr<SdlWindow> window(new SdlWindow);
+  window->start_ = start;
   if (!window->CreateWindow(error)) return nullptr;  // the destructor ends SDL's video again
   PresentPath chosen = path.value_or(MachineHasGraphicsDevice() ? PresentPath::kTexture : PresentPath::kSurface);
   std::string textureFailed;
@@ -117,14 +118,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<Pre
 bool SdlWindow::CreateWindow(std::string* error) {
   int width = kStartWidth, height = kStartHeight;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+  if (start_.width > 0 && start_.height > 0) {
+    width = start_.width;  // the size the player asked for, as it is
+    height = start_.height;
+  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
     // Smaller screens get the largest 4:3 window that fits.
     const ScreenRect fit = LetterboxOf(std::min(width, usable.w), std::min(height, usable.h));
     width = std::max(fit.width, kSmallestWidth);
     height = std::max(fit.height, kSmallestHeight);
   }
   window_ = SDL_CreateWindow("Tipsnake 2.2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
+                                 (start_.fullScreen ? static_cast<std::uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u));
   if (!window_) {
     if (error) *error = SDL_GetError();
     return false;

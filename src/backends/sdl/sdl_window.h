@@ -24,6 +24,13 @@ namespace tipsnake {
 enum class PresentPath { kTexture, kSurface };
 const char* NameOf(PresentPath path);
 
+// How the window starts: its size (0: the default, the largest 4:3 of 960 by 720 that fits the
+// screen) and whether in full screen.
+struct WindowStart {
+  int width = 0, height = 0;
+  bool fullScreen = false;
+};
+
 // The window that shows the VGA's picture, mode 0x13's 320 by 200 or the text mode's 720 by 400:
 // titled "Tipsnake 2.2", resizable, the picture in 4:3 with black bars, Alt+Enter for the full
 // screen.
@@ -31,7 +38,8 @@ class SdlWindow {
  public:
   // Starts SDL's video and opens the window; null (and a reason) when there is no display.
   // `path` forces a way of presenting; otherwise it is chosen by what the machine has.
-  static std::unique_ptr<SdlWindow> Open(std::string* error, std::optional<PresentPath> path = std::nullopt);
+  static std::unique_ptr<SdlWindow> Open(std::string* error, std::optional<PresentPath> path = std::nullopt,
+                                         WindowStart start = {});
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -59,6 +67,7 @@ class SdlWindow {
  private:
   SdlWindow() = default;
   bool CreateWindow(std::string* error);
+  WindowStart start_;
   void DestroyWindow();
   bool StartTexturePath(std::string* error);
   void PresentThroughTexture(const std::uint8_t* picture, const XrgbPalette& palette);

@@ -196,14 +196,16 @@ void TerminalRenderer::Cleared(std::uint8_t attribute) {
 }
 
 void TerminalRenderer::TypedLineEchoed(int column, int row, std::string_view text, std::uint8_t attribute) {
+  const bool echo = options_.echoTypedLines || echoNext_;
+  echoNext_ = false;
   if (ShowsNotice()) {
     column_ = 1;
     row_ = row == TextConsole::kRows ? row : row + 1;
     lastAttribute_ = attribute;
-    if (!options_.echoTypedLines) DrawNotice();  // the terminal's echo of the typing went over it
+    if (!echo) DrawNotice();  // the terminal's echo of the typing went over it
     return;
   }
-  if (options_.echoTypedLines) {
+  if (echo) {
     Text(column, row, text, attribute);
     NewRow(row == TextConsole::kRows);
     return;

@@ -39,6 +39,9 @@ class TerminalRenderer : public ConsoleSink {
   void NewRow(bool scrolled) override;
   void CursorMoved(int column, int row) override;
   void Cleared(std::uint8_t attribute) override;
+  // The next typed line is shown by the renderer even where the terminal echoes typing: it was
+  // not typed there (an answer given on the command line).
+  void EchoNextTypedLine() { echoNext_ = true; }
   void TypedLineEchoed(int column, int row, std::string_view text, std::uint8_t attribute) override;
 
   // Puts the terminal's cursor where the console's is (before the program waits for input).
@@ -94,6 +97,7 @@ class TerminalRenderer : public ConsoleSink {
   void DrawConsole(const TextConsole& console);
 
   Options options_;
+  bool echoNext_ = false;
   std::string output_;
   bool ownsScreen_ = false;
   // Where the console's cursor is, and where the terminal's is (in console rows and columns).

@@ -66,6 +66,15 @@ TEST(TerminalRenderer, TypedAnswersAreShownAtTheirColumnUnlessTheTerminalEchoedT
   typed.console.EchoTypedLine("2");               // the terminal showed "2" and the line end
   typed.console.WriteLine("Loading Data:");
   EXPECT_EQ(typed.Output(), "Loading Data:\r\n");
+
+  // An answer given on the command line was typed by nobody: shown once, as if typed.
+  ShownConsole given(kAnsiTypingEchoed);
+  given.console.Write("Choose :");
+  given.console.MoveCursor(13, 1);
+  given.renderer.EchoNextTypedLine();
+  given.console.EchoTypedLine("2");
+  given.console.EchoTypedLine("3");  // the next one was typed on the terminal again
+  EXPECT_EQ(given.Output(), "Choose :\x1b[13G2\r\n");
 }
 
 TEST(TerminalRenderer, AfterTheFirstClearTheConsoleOwnsTwentyFiveRowsAtAbsolutePositions) {
