@@ -39,7 +39,8 @@ DesktopHost::DesktopHost(Options options)
       renderer_(TerminalRenderer::Options{terminal_.OutputIsTerminal(),
                                           !(terminal_.InputIsTerminal() && terminal_.OutputIsTerminal()),
                                           terminal_.WindowSize().columns, terminal_.WindowSize().rows}) {
-  terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+  // With the console in the window the terminal is left as it is: nothing is written to it.
+  if (!ConsoleInWindow()) terminal_.SetRestoreSequence(renderer_.RestoreSequence());
 }
 
 DesktopHost::~DesktopHost() {

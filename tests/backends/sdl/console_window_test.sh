@@ -137,6 +137,15 @@ status=$?
 expect "without a display --console window ends with exit code 69 (got $status)" test "$status" = 69
 expect "... and says why" grep -q "^tipsnake: no display for the game window" "$scratch/stderr"
 
+# Started from a terminal with the console in the window, the terminal is left as it is: the
+# program writes nothing to it (its standard error aside).
+if command -v script >/dev/null; then
+  (cd "$scratch/game" && DISPLAY= WAYLAND_DISPLAY= script -qec "$(printf '%q' "$tipsnake") --console window 2>/dev/null" \
+    /dev/null >"$scratch/terminal.out" 2>&1)
+  expect "with --console window nothing is written to the terminal ($(od -c "$scratch/terminal.out" | head -n 2))" \
+    test ! -s "$scratch/terminal.out"
+fi
+
 # The window closed at the question: exit code 0.
 if start_game; then
   shows question || fail "no question: $(cat "$scratch/look")"
