@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "backends/sdl/present_geometry.h"
+
 namespace tipsnake {
 
 namespace {

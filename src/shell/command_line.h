@@ -24,10 +24,6 @@ struct CommandLine {
   std::string error;
 };
 
-// The smallest and largest window the command line may ask for.
-inline constexpr int kSmallestWindowWidth = 320, kSmallestWindowHeight = 240;
-inline constexpr int kLargestWindowSide = 16384;
-
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The help's text; its first line says how the program is called.

@@ -1,14 +1,7 @@
 // tipsnake: the game on the desktop. The 320 by 200 mode opens a window; the text console is
 // the terminal it was started from, or the window itself. The game's folder is the current
 // directory.
-//
-//   tipsnake --record FILE ...   plays as usual and writes the session to FILE
-//   tipsnake --replay FILE       shows a recorded session at its real pace (keys are ignored)
-//   tipsnake --console window    shows the text console in the game's window (the banner, the
-//                                sound card's question, the manual, the farewell)
-//   tipsnake --console terminal  shows it on the terminal
-//   tipsnake --help              the options (tipsnake --version: the version)
-// Without --console, the console is on the terminal when standard input is a terminal, a pipe
+// Its options are in shell/command_line.cpp (`tipsnake --help`). Without --console, the console is on the terminal when standard input is a terminal, a pipe
 // or a file, and in the window when standard input is the null device or closed (as when a
 // desktop starts the program).
 #include <cstdlib>

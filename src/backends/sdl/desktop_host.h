@@ -23,7 +23,8 @@ namespace tipsnake {
 
 class SdlAudio;
 
-// The exit code when the 320 by 200 mode is set and no window can be opened for it.
+// The exit code when the window is needed (for mode 0x13, or for the console in the window) and
+// none can be opened.
 inline constexpr int kExitNoDisplay = 69;
 
 // Where the text console is shown: on the terminal the program was started from, or in the

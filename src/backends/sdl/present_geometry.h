@@ -12,6 +12,11 @@ struct PictureSize {
 };
 inline constexpr PictureSize kGraphicsPicture{320, 200}, kTextModePicture{720, 400};
 
+// The smallest window the game keeps (a resize stops there), and the largest side one may be
+// asked for.
+inline constexpr int kSmallestWindowWidth = 320, kSmallestWindowHeight = 240;
+inline constexpr int kLargestWindowSide = 16384;
+
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const ScreenRect&) const = default;

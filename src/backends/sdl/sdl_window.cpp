@@ -14,7 +14,6 @@ namespace tipsnake {
 namespace {
 
 constexpr int kStartWidth = 960, kStartHeight = 720;  // three window pixels per picture pixel across
-constexpr int kSmallestWidth = 320, kSmallestHeight = 240;
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, for glGetString
 
 bool NameSaysSoftware(const char* name) {
@@ -124,8 +123,8 @@ bool SdlWindow::CreateWindow(std::string* error) {
   } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
     // Smaller screens get the largest 4:3 window that fits.
     const ScreenRect fit = LetterboxOf(std::min(width, usable.w), std::min(height, usable.h));
-    width = std::max(fit.width, kSmallestWidth);
-    height = std::max(fit.height, kSmallestHeight);
+    width = std::max(fit.width, kSmallestWindowWidth);
+    height = std::max(fit.height, kSmallestWindowHeight);
   }
   window_ = SDL_CreateWindow("Tipsnake 2.2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
@@ -134,7 +133,7 @@ bool SdlWindow::CreateWindow(std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kSmallestWidth, kSmallestHeight);
+  SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
   id_ = SDL_GetWindowID(window_);
   layoutValid_ = false;
   eventSocket_ = -1;
