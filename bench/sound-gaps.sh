@@ -11,9 +11,8 @@ for tool in pulseaudio pactl parecord "$sound_gaps"; do
   command -v "$tool" >/dev/null || { echo "$tool is not there"; exit 2; }
 done
 scratch=$(mktemp -d)
-mkdir -p "$scratch/run"
-chmod 700 "$scratch/run"
-export HOME=$scratch XDG_RUNTIME_DIR=$scratch/run PULSE_SERVER=unix:$scratch/run/native SDL_AUDIODRIVER=pulseaudio
+# shellcheck source=../tests/support/private_pulseaudio.sh
+source "$here/../tests/support/private_pulseaudio.sh"
 
 helpers=()
 cleanup() {
@@ -23,18 +22,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$scratch/pulseaudio.log" \
-  -L "module-null-sink sink_name=speakers rate=48000" \
-  -L "module-native-protocol-unix socket=$scratch/run/native auth-anonymous=1" &
-helpers+=($!)
-for i in $(seq 200); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.05
-done
-if ! pactl info >/dev/null 2>&1; then
+if ! start_private_pulseaudio "$scratch"; then
   echo "the PulseAudio server did not start: $(tail -3 "$scratch/pulseaudio.log")"
   exit 2
 fi
+helpers+=("$pulseaudio_pid")
 
 parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$scratch/speakers.raw" &
 helpers+=($!)

@@ -18,6 +18,11 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-d
   tmux
   # for the fuzz targets (libFuzzer, AddressSanitizer, UBSan)
   clang libclang-rt-14-dev)
+# For the tests of the sound output through a private PulseAudio server. A desktop whose sound
+# server is PipeWire's keeps it: installing PulseAudio would replace it, so those tests are skipped.
+if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
+  packages+=(pulseaudio pulseaudio-utils)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

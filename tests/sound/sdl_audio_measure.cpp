@@ -83,14 +83,42 @@ int main() {
   std::printf("a 200 ms effect: device paused %.1f ms after it started\n", pausedAfter);
 
   const auto callbacksBefore = audio->Measure().callbacks;
-  const double idle = CpuPercentOver(3.0);
+  const double idle = CpuPercentOver(1.5);
   const auto idleCallbacks = audio->Measure().callbacks - callbacksBefore;
+  std::this_thread::sleep_for(4000ms);
+  const bool closed = audio->Measure().closed;
+  const double silent = CpuPercentOver(3.0);
   std::vector<std::uint8_t> longOne(12500 * 4, 128);
   audio->StartTransfer(longOne, 12500);
   const double playing = CpuPercentOver(3.0);
   std::printf("CPU of the process, in %% of one core: %.2f before the device was opened, %.2f while paused (%llu "
-              "callbacks in 3 s), %.2f while playing\n",
-              withoutDevice, idle, static_cast<unsigned long long>(idleCallbacks), playing);
+              "callbacks in 1.5 s), %.2f after 5.5 s of silence (device %s), %.2f while playing\n",
+              withoutDevice, idle, static_cast<unsigned long long>(idleCallbacks), silent,
+              closed ? "closed" : "still open", playing);
   audio->StopTransfer();
+
+  // Effects after a silence long enough to close the device: it is opened again for each, by
+  // the effect itself, or by a key 300 ms before it.
+  for (bool key : {false, true}) {
+  std::vector<double> afterSilence;
+  const auto reopenedBefore = audio->Measure().reopenings;
+  for (int i = 0; i < 6; ++i) {
+    std::this_thread::sleep_for(5500ms);
+    if (key) {
+      audio->KeepReady();
+      std::this_thread::sleep_for(300ms);
+    }
+    const auto before = audio->Measure().callbacks;
+    audio->StartTransfer(effect, 12500);
+    for (int wait = 0; wait < 10000 && audio->Measure().callbacks == before; ++wait) std::this_thread::sleep_for(200us);
+    std::this_thread::sleep_for(1ms);
+    afterSilence.push_back(static_cast<double>(audio->Measure().lastStartDelayMicroseconds) / 1000.0);
+  }
+  std::sort(afterSilence.begin(), afterSilence.end());
+  std::printf("after 5.5 s of silence%s, %zu effects (the device opened again %llu times): median %.2f ms, worst %.2f ms\n",
+              key ? " and a key 300 ms before" : "", afterSilence.size(),
+              static_cast<unsigned long long>(audio->Measure().reopenings - reopenedBefore),
+              afterSilence[afterSilence.size() / 2], afterSilence.back());
+  }
   return 0;
 }

@@ -339,6 +339,7 @@ void DesktopHost::ShowFrameIfChanged() {
 
 void DesktopHost::PushKey(Keystroke key) {
   machine_->keyboard().Push(key);  // a full buffer drops the key, as the BIOS does (with a beep)
+  if (audio_) audio_->KeepReady();  // an effect may follow the player's key: the speakers stay awake
 }
 
 void DesktopHost::PushWindowKey(Keystroke key) {

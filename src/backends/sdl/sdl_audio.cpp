@@ -18,6 +18,8 @@ constexpr Uint16 kBufferFrames = 512;
 // Card samples put into the resampling stream at a time by the callback.
 constexpr std::size_t kFeedChunk = 256;
 constexpr std::uint32_t kDefaultCardRate = 12500;
+// How long the device stays open, paused, after the sound has played out or the last key.
+constexpr std::chrono::milliseconds kCloseAfterQuiet{5000};
 
 // While the audio drivers are probed, the sound libraries below SDL (ALSA above all) print their
 // own complaints about missing cards on standard error; the player gets the game's own message
@@ -67,11 +69,13 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
   wanted.userdata = audio.get();
   // The device may pick its own rate (the stream resamples to it); SDL converts the mono float
   // samples to the hardware's format and channels, and the buffer stays short.
-  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &audio->spec_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio->device_ == 0) {
+  if (!audio->OpenDevice(wanted, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE, &audio->spec_)) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;  // the destructor quits the audio subsystem again
   }
+  const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+  audio->closeWhenSilent_ = driver != "disk" && driver != "dummy";
+  audio->quietSince_ = std::chrono::steady_clock::now();
   audio->smoother_ = std::make_unique<SpliceSmoother>(audio->spec_.freq);
   audio->stream_ = audio->NewStream(kDefaultCardRate);
   audio->streamRate_ = kDefaultCardRate;
@@ -80,8 +84,13 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
     return nullptr;
   }
   // The device opens paused and stays so until the first transfer.
-  audio->watcher_ = std::thread([raw = audio.get()] { raw->PauseWhenPlayedOut(); });
+  audio->watcher_ = std::thread([raw = audio.get()] { raw->WatchDevice(); });
   return audio;
+}
+
+bool SdlAudio::OpenDevice(const SDL_AudioSpec& wanted, int allowedChanges, SDL_AudioSpec* obtained) {
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, obtained, allowedChanges);
+  return device_ != 0;
 }
 
 SdlAudio::~SdlAudio() {
@@ -143,6 +152,21 @@ void SdlAudio::Unpause() {
     const std::lock_guard lock(handoff_);
     if (!paused_) return;
   }
+  // The watcher holds the device's lock while it opens or closes the device, which can take a
+  // sound server a while: then it unpauses once it is done.
+  std::unique_lock device(deviceLock_, std::try_to_lock);
+  if (device.owns_lock() && device_ != 0) {
+    UnpauseOpenDevice();
+    return;
+  }
+  {
+    const std::lock_guard lock(handoff_);
+    unpauseWanted_ = true;
+  }
+  wake_.notify_all();
+}
+
+void SdlAudio::UnpauseOpenDevice() {
   // SDL's device lock first, then ours: the order the audio thread and the watcher take them in.
   SDL_LockAudioDevice(device_);
   {
@@ -150,32 +174,117 @@ void SdlAudio::Unpause() {
     if (paused_) {
       SDL_PauseAudioDevice(device_, 0);
       paused_ = false;
+      unpauseWanted_ = false;
       pausedFlag_.store(false);
     }
   }
   SDL_UnlockAudioDevice(device_);
 }
 
-void SdlAudio::PauseWhenPlayedOut() {
+void SdlAudio::WatchDevice() {
   for (;;) {
+    enum class Next { kPause, kUnpause, kOpen, kOpenAndPlay, kClose } next;
     {
       std::unique_lock lock(handoff_);
-      wake_.wait(lock, [this] { return quit_ || (playedOut_ && !paused_); });
+      const auto somethingToDo = [this] {
+        return quit_ || (playedOut_ && !paused_) || (paused_ && unpauseWanted_) || (closed_ && openWanted_);
+      };
+      if (paused_ && !closed_ && closeWhenSilent_) {
+        // quietSince_ may move on while the watcher sleeps (a key): it looks again then.
+        wake_.wait_until(lock, quietSince_ + kCloseAfterQuiet, somethingToDo);
+      } else {
+        wake_.wait(lock, somethingToDo);
+      }
       if (quit_) return;
-      playedOut_ = false;
-    }
-    // With SDL's device lock the callback is not running, so its own state can be read here.
-    SDL_LockAudioDevice(device_);
-    {
-      const std::lock_guard lock(handoff_);
-      if (!paused_ && !playing_ && !smoother_->Settling() && !handed_.start && !handed_.stop) {
-        SDL_PauseAudioDevice(device_, 1);
-        paused_ = true;
-        pausedFlag_.store(true);
+      if (playedOut_ && !paused_) {
+        playedOut_ = false;
+        next = Next::kPause;
+      } else if (paused_ && unpauseWanted_) {
+        next = closed_ ? Next::kOpenAndPlay : Next::kUnpause;
+      } else if (closed_ && openWanted_) {
+        next = Next::kOpen;
+      } else if (paused_ && !closed_ && closeWhenSilent_ &&
+                 std::chrono::steady_clock::now() >= quietSince_ + kCloseAfterQuiet) {
+        next = Next::kClose;
+      } else {
+        continue;
       }
     }
-    SDL_UnlockAudioDevice(device_);
+    const std::lock_guard device(deviceLock_);
+    switch (next) {
+      case Next::kPause: PauseIfPlayedOut(); break;
+      case Next::kUnpause: UnpauseOpenDevice(); break;
+      case Next::kOpen: OpenAgain(false); break;
+      case Next::kOpenAndPlay: OpenAgain(true); break;
+      case Next::kClose: CloseIfStillSilent(); break;
+    }
   }
+}
+
+void SdlAudio::PauseIfPlayedOut() {
+  // With SDL's device lock the callback is not running, so its own state can be read here.
+  SDL_LockAudioDevice(device_);
+  {
+    const std::lock_guard lock(handoff_);
+    if (!paused_ && !playing_ && !smoother_->Settling() && !handed_.start && !handed_.stop) {
+      SDL_PauseAudioDevice(device_, 1);
+      paused_ = true;
+      quietSince_ = std::chrono::steady_clock::now();
+      pausedFlag_.store(true);
+    }
+  }
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::CloseIfStillSilent() {
+  {
+    const std::lock_guard lock(handoff_);
+    // An effect handed over since: the game's thread could not unpause while the watcher held
+    // the device's lock, so it is played at once instead.
+    if (!paused_ || unpauseWanted_ || std::chrono::steady_clock::now() < quietSince_ + kCloseAfterQuiet) return;
+    closed_ = true;
+    closedFlag_.store(true);
+  }
+  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) lost_ = true;
+  SDL_CloseAudioDevice(device_);  // waits for SDL's audio thread to end
+  device_ = 0;
+}
+
+void SdlAudio::OpenAgain(bool play) {
+  // The same rate as before, so the resampling stream and the smoother still fit (SDL converts
+  // if the hardware now wants another).
+  SDL_AudioSpec wanted = spec_;
+  wanted.callback = &SdlAudio::Callback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  if (!OpenDevice(wanted, 0, &obtained)) {
+    // The sound server has gone: this effect and those after it play on unheard; each new one
+    // tries again.
+    lost_ = true;
+    const std::lock_guard lock(handoff_);
+    unpauseWanted_ = openWanted_ = false;
+    return;
+  }
+  {
+    const std::lock_guard lock(handoff_);
+    closed_ = false;
+    openWanted_ = false;
+    quietSince_ = std::chrono::steady_clock::now();
+    closedFlag_.store(false);
+    play = play || unpauseWanted_;  // an effect handed over while the device opened
+  }
+  reopenings_.fetch_add(1, std::memory_order_relaxed);
+  if (play) UnpauseOpenDevice();
+}
+
+void SdlAudio::KeepReady() {
+  bool wake = false;
+  {
+    const std::lock_guard lock(handoff_);
+    quietSince_ = std::chrono::steady_clock::now();
+    if (closed_ && !openWanted_) openWanted_ = wake = true;
+  }
+  if (wake) wake_.notify_all();
 }
 
 void SdlAudio::StopTransfer() {
@@ -191,7 +300,10 @@ void SdlAudio::StopTransfer() {
 
 void SdlAudio::SetSpeaker(bool on) { speakerOn_.store(on); }
 
-bool SdlAudio::Lost() const { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+bool SdlAudio::Lost() const {
+  const std::lock_guard device(deviceLock_);
+  return lost_ || (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED);
+}
 
 void SDLCALL SdlAudio::Callback(void* self, Uint8* buffer, int length) {
   static_cast<SdlAudio*>(self)->Fill(reinterpret_cast<float*>(buffer), length / static_cast<int>(sizeof(float)));
@@ -296,6 +408,8 @@ SdlAudio::Figures SdlAudio::Measure() const {
   f.lastStartDelayMicroseconds = lastStartDelay_.load();
   f.longestStartDelayMicroseconds = longestStartDelay_.load();
   f.idle = pausedFlag_.load();
+  f.closed = closedFlag_.load();
+  f.reopenings = reopenings_.load();
   return f;
 }
 

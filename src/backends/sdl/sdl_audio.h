@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,13 @@ namespace tipsnake {
 // reports that the sound has played out and settled. (SDL 2.26 still runs its audio thread for a
 // paused device, feeding it silence; pausing spares the callback and the resampling, not that
 // thread. A callback that sleeps instead lets a PulseAudio stream run dry, and the stream then
-// took up to a second to play the next effect.)
+// took up to a second to play the next effect.) After five seconds with neither a sound nor a key
+// the watcher closes the device altogether, so a game standing in its menu costs no more with
+// sound than without. The player's next key opens it again (KeepReady), paused, so that the sound
+// server has woken its sink before the effects that follow; an effect that comes first opens it
+// itself. The game's thread never waits for the sound server: the watcher opens the device.
+// Drivers that are not a sound server (SDL's disk and dummy drivers) stay open: a disk file
+// opened again would start again empty.
 //
 // Use in the desktop Host (link tipsnake_backend_sdl_audio): hold it in a member and open it
 // the first time the card asks for it, so a run without sound never opens the device:
@@ -52,6 +59,10 @@ class SdlAudio : public AudioOutput {
   void StopTransfer() override;
   void SetSpeaker(bool on) override;
 
+  // The player has pressed a key: the device stays open for the next five seconds (and is opened
+  // again, paused, when it was closed), so an effect that follows starts at once.
+  void KeepReady();
+
   // True once the device has gone away after it was opened (unplugged, its sound server ended,
   // a write to it failed). SDL keeps calling back for a lost device, so transfers still play
   // out, unheard, and the game goes on as before.
@@ -68,7 +79,9 @@ class SdlAudio : public AudioOutput {
     // the device's buffer, in microseconds: the last one and the longest one so far.
     std::uint64_t lastStartDelayMicroseconds = 0;
     std::uint64_t longestStartDelayMicroseconds = 0;
-    bool idle = true;  // nothing plays and the device is paused
+    bool idle = true;     // nothing plays and the device is paused or closed
+    bool closed = false;  // closed after a silence, until the next effect
+    std::uint64_t reopenings = 0;
     double BufferMilliseconds() const { return deviceRate ? 1000.0 * deviceFrames / deviceRate : 0.0; }
   };
   Figures Measure() const;
@@ -82,14 +95,27 @@ class SdlAudio : public AudioOutput {
   bool TakeOverHanded();
   // Puts the next card samples into the stream as levels; false when none are left.
   bool FeedStream();
-  // Lets a paused device play again (the game's thread, after handing something over).
+  // Lets a paused device play again (the game's thread, after handing something over); a device
+  // closed or being opened is left to the watcher.
   void Unpause();
-  // The watcher thread: pauses the device once the callback reports it has played out.
-  void PauseWhenPlayedOut();
+  // Unpauses the open device; with deviceLock_ held.
+  void UnpauseOpenDevice();
+  // The watcher thread: pauses the device once the callback reports it has played out, closes
+  // it after a silence and opens it again for the next effect.
+  void WatchDevice();
+  void PauseIfPlayedOut();
+  void CloseIfStillSilent();
+  void OpenAgain(bool play);
+  bool OpenDevice(const SDL_AudioSpec& wanted, int allowedChanges, SDL_AudioSpec* obtained);
   SDL_AudioStream* NewStream(std::uint32_t rate) const;
 
+  // device_ is opened and closed by the watcher (and Open) with deviceLock_ held; the game's
+  // thread only tries that lock, so it never waits for a sound server.
+  mutable std::mutex deviceLock_;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
+  bool closeWhenSilent_ = false;
+  bool lost_ = false;  // the device went away, or could not be opened again
   std::atomic<bool> speakerOn_{false};
 
   // Handed from the game's thread to the callback, under handoff_. What the callback hands back
@@ -108,8 +134,12 @@ class SdlAudio : public AudioOutput {
   std::vector<std::uint8_t> letGo_;
   SDL_AudioStream* retiredStream_ = nullptr;
   bool quit_ = false;
-  bool paused_ = true;       // the device is paused (it opens so)
+  bool paused_ = true;       // the device is paused (it opens so) or closed
+  bool closed_ = false;      // the device is closed (paused_ is then true too)
   bool playedOut_ = false;   // the callback has played out and settled since the watcher looked
+  bool unpauseWanted_ = false;  // the game's thread could not unpause: the watcher does it
+  bool openWanted_ = false;     // a key asked for the closed device, to stay paused
+  std::chrono::steady_clock::time_point quietSince_{};  // the last sound's end or the last key
   std::thread watcher_;
 
   // The callback's own.
@@ -122,6 +152,8 @@ class SdlAudio : public AudioOutput {
   std::unique_ptr<SpliceSmoother> smoother_;
 
   std::atomic<bool> pausedFlag_{true};  // paused_, for Measure
+  std::atomic<bool> closedFlag_{false};
+  std::atomic<std::uint64_t> reopenings_{0};
   std::atomic<std::uint64_t> callbacks_{0};
   std::atomic<std::uint64_t> transfersStarted_{0};
   std::atomic<std::uint64_t> lastStartDelay_{0};
