@@ -152,6 +152,8 @@ bool SdlWindow::CreateWindow(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
+  openedWidth_ = width;
+  openedHeight_ = height;
   id_ = SDL_GetWindowID(window_);
   layoutValid_ = false;
   eventSocket_ = -1;
@@ -209,9 +211,12 @@ void SdlWindow::SetScaleMode(ScaleMode mode) {
 }
 
 SdlWindow::Placement SdlWindow::CurrentPlacement() const {
+  if (FullScreen()) return Placement{openedWidth_, openedHeight_, std::nullopt};
   Placement placement;
+  WindowStart::Position place;
   SDL_GetWindowSize(window_, &placement.width, &placement.height);
-  SDL_GetWindowPosition(window_, &placement.x, &placement.y);
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  placement.place = place;
   return placement;
 }
 

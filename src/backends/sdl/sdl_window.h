@@ -63,9 +63,11 @@ class SdlWindow {
   // How the picture fills the window; the next Present lays it out anew.
   void SetScaleMode(ScaleMode mode);
   ScaleMode Scale() const { return scale_; }
-  // The window's size and place on the desktop, as SDL's window events give them.
+  // The window's size and place on the desktop, as SDL's window events give them; in full
+  // screen, the size it has in a window (as opened) and no place.
   struct Placement {
-    int width = 0, height = 0, x = 0, y = 0;
+    int width = 0, height = 0;
+    std::optional<WindowStart::Position> place;
   };
   Placement CurrentPlacement() const;
   // A frame whose changed areas cover more than `share` of the picture is drawn and uploaded
@@ -100,6 +102,7 @@ class SdlWindow {
   ScreenRect destination_;
   PreScale preScale_;
   int textureWidth_ = 0, textureHeight_ = 0;
+  int openedWidth_ = 0, openedHeight_ = 0;  // the size the window was opened with
   ScaleTaps across_, down_;
   std::vector<std::uint32_t> rows_;
   std::vector<std::uint32_t> converted_;  // for a surface whose pixels are not 32-bit XRGB
