@@ -13,7 +13,7 @@ done
 scratch=$(mktemp -d)
 mkdir -p "$scratch/run"
 chmod 700 "$scratch/run"
-export HOME=$scratch XDG_RUNTIME_DIR=$scratch/run PULSE_SERVER=unix:$scratch/run/native SDL_AUDIODRIVER=pulseaudio
+export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run PULSE_SERVER=unix:$scratch/run/native SDL_AUDIODRIVER=pulseaudio
 
 helpers=()
 cleanup() {
