@@ -66,8 +66,8 @@ AudioOutput* DesktopHost::Audio() {
 void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
+  KeepWindowSettings(true);
   window_.reset();
-  settingsKeeper_.Write();
   if (!ConsoleInWindow()) {
     if (machine_) renderer_.Finish(machine_->console());
     FlushConsole();
@@ -290,6 +290,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
     return;
   }
   if (mode != 0x13) {
+    KeepWindowSettings(true);
     window_.reset();
     typematic_ = Typematic{};
     shownValid_ = false;
@@ -367,7 +368,7 @@ void DesktopHost::PumpWindowEvents() {
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
   for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
-  settingsKeeper_.WriteIfDue(queueReadAt_);
+  if (settingsKeeper_.Pending()) KeepWindowSettings(false);
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {

@@ -131,6 +131,9 @@ class DesktopHost : public Host {
   void SwitchFullScreen();
   void SwitchScaleMode();
   void NoteWindowMovedOrResized(std::uint8_t windowEvent, int first, int second);
+  // Writes the changes to the settings file once the window has been quiet for a moment, or
+  // `atOnce` (at the end, and before the window closes).
+  void KeepWindowSettings(bool atOnce);
   void PushKey(Keystroke key);
   void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
   bool FrameChanged();

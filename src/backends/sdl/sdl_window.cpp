@@ -216,6 +216,8 @@ SdlWindow::Placement SdlWindow::CurrentPlacement() const {
   WindowStart::Position place;
   SDL_GetWindowSize(window_, &placement.width, &placement.height);
   SDL_GetWindowPosition(window_, &place.x, &place.y);
+  int top = 0, left = 0;  // the window manager's frame; none without one
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) place.x -= left, place.y -= top;
   placement.place = place;
   return placement;
 }

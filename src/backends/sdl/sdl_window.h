@@ -63,8 +63,9 @@ class SdlWindow {
   // How the picture fills the window; the next Present lays it out anew.
   void SetScaleMode(ScaleMode mode);
   ScaleMode Scale() const { return scale_; }
-  // The window's size and place on the desktop, as SDL's window events give them; in full
-  // screen, the size it has in a window (as opened) and no place.
+  // The window's size (as SDL's window events give it) and the place of its frame on the
+  // desktop (where a window opened at that place goes); in full screen, the size it has in a
+  // window (as opened) and no place.
   struct Placement {
     int width = 0, height = 0;
     std::optional<WindowStart::Position> place;

@@ -31,13 +31,24 @@ void DesktopHost::NoteWindowMovedOrResized(std::uint8_t windowEvent, int first, 
   // Full screen's size and place are the screen's, not the window's.
   if (window_->FullScreen()) return;
   if (windowEvent == SDL_WINDOWEVENT_MOVED) {
-    options_.window.position = WindowStart::Position{first, second};
-    settingsKeeper_.Moved(first, second, Now());
+    settingsKeeper_.Moved(Now());  // where its frame is now is looked at when the changes are written
   } else {
     options_.window.width = first;
     options_.window.height = second;
     settingsKeeper_.Resized(first, second, Now());
   }
+}
+
+void DesktopHost::KeepWindowSettings(bool atOnce) {
+  if (!settingsKeeper_.Pending() || (!atOnce && !settingsKeeper_.Due(Now()))) return;
+  std::optional<DesktopSettings::Position> place;
+  if (window_ && !window_->FullScreen()) {
+    if (const auto frame = window_->CurrentPlacement().place) {
+      place = DesktopSettings::Position{frame->x, frame->y};
+      options_.window.position = *frame;  // a window opened again goes there
+    }
+  }
+  settingsKeeper_.Write(place);
 }
 
 }  // namespace tipsnake

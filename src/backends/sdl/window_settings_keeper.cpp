@@ -22,12 +22,10 @@ void WindowSettingsKeeper::Resized(int width, int height, Ticks now) {
   Changed(now);
 }
 
-void WindowSettingsKeeper::Moved(int x, int y, Ticks now) {
-  const DesktopSettings::Position place{x, y};
-  if (place_ == place) return;
-  place_ = place;
-  stored_.position = place;
-  Changed(now);
+void WindowSettingsKeeper::Moved(Ticks now) {
+  moved_ = true;
+  pending_ = true;
+  changedAt_ = now;
 }
 
 void WindowSettingsKeeper::FullScreenChosen(bool on, Ticks now) {
@@ -41,14 +39,19 @@ void WindowSettingsKeeper::ScaleChosen(ScaleMode mode, Ticks now) {
 }
 
 void WindowSettingsKeeper::Changed(Ticks now) {
+  changed_ = true;
   pending_ = true;
   changedAt_ = now;
 }
 
-void WindowSettingsKeeper::Write() {
-  if (!pending_) return;
-  pending_ = false;
-  if (!keeping_ || failed_) return;  // said once; the game plays on without saving
+void WindowSettingsKeeper::Write(std::optional<DesktopSettings::Position> placeNow) {
+  if (moved_ && placeNow && placeNow != place_) {
+    place_ = placeNow;
+    stored_.position = placeNow;
+    changed_ = true;
+  }
+  moved_ = pending_ = false;
+  if (!std::exchange(changed_, false) || !keeping_ || failed_) return;  // a failure is said once
   std::string error;
   if (!WriteSettingsFile(file_, stored_, &error)) {
     failed_ = true;
