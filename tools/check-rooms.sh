@@ -21,8 +21,11 @@ declare -A allowed=(
   [program]="pc/ dos/ backends/host.h graphics/ sound/ scores/ game/game_settings.h game/game_state.h program/"
   [game]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ game/"
   [screens]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ screens/"
-  [shell]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ session/ shell/"
-  [backends]="pc/ dos/ backends/ graphics/ program/ session/ shell/"
+  [shell]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ session/ shell/ settings/"
+  [backends]="pc/ dos/ backends/ graphics/ program/ session/ shell/ settings/"
+  # The desktop's settings file names the window's scaling modes and size limits, which the
+  # window's layout (pure, no SDL) defines; the shell reads the file, the window writes it.
+  [settings]="settings/ backends/sdl/present_geometry.h"
 )
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 sdl_or_terminal='^(SDL|SDL2/|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'

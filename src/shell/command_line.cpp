@@ -42,6 +42,9 @@ std::string CommandLineHelp() {
          "                         terminal, a pipe or a file)\n"
          "  --fullscreen           start in full screen (Alt+Enter switches)\n"
          "  --window WIDTHxHEIGHT  the window's size at the start (320x240 or more)\n"
+         "  --scale MODE           how the picture fills the window (F11 switches): aspect\n"
+         "                         (4:3, as on a VGA monitor), integer (whole multiples) or\n"
+         "                         square (square pixels, 16:10)\n"
          "  --record FILE          play as usual and write the session to FILE\n"
          "  --replay FILE          show a recorded session at its pace\n"
          "  --help                 show this help and end\n"
@@ -56,7 +59,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.gameArguments.push_back(a);
       continue;
     }
-    const bool takesValue = a == "--record" || a == "--replay" || a == "--console" || a == "--window" || a == "--sound-card";
+    const bool takesValue = a == "--record" || a == "--replay" || a == "--console" || a == "--window" ||
+                            a == "--scale" || a == "--sound-card";
     if (takesValue && i + 1 == arguments.size()) {
       line.error = a + " needs a value after it";
       break;
@@ -86,6 +90,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!line.window) {
         line.error = "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not " + size;
       }
+    } else if (a == "--scale") {
+      const std::string& mode = arguments[++i];
+      line.scale = ScaleModeNamed(mode);
+      if (!line.scale) line.error = "--scale takes aspect, integer or square, not " + mode;
     } else if (a == "--sound-card") {
       const std::string& answer = arguments[++i];
       int value = 0;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/present_geometry.h"
+
 namespace tipsnake {
 
 // The desktop program's command line: our options in the GNU form (each starts with "--", and
@@ -18,6 +20,7 @@ struct CommandLine {
     int width = 0, height = 0;
   };
   std::optional<Size> window;
+  std::optional<ScaleMode> scale;
   // Typed as the answer to the sound card's question.
   std::optional<std::string> soundCard;
   // Not empty when the command line cannot be used: what is wrong, in one line.

@@ -18,6 +18,7 @@
 #include "session/recording_host.h"
 #include "session/replay_host.h"
 #include "session/session_folders.h"
+#include "settings/settings_file.h"
 #include "shell/command_line.h"
 #include "shell/run_tipsnake.h"
 
@@ -41,6 +42,29 @@ std::optional<tipsnake::PresentPath> PresentPathAsked() {
 }
 
 using HostOptions = tipsnake::DesktopHost::Options;
+
+// The window as the settings file has it, then as the command line asks for this run. The file
+// is never a reason not to start: what cannot be used of it is named on stderr and left out.
+void TakeWindowSettings(const tipsnake::CommandLine& line, HostOptions& options) {
+  const std::filesystem::path file = tipsnake::SettingsFileOf(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  tipsnake::SettingsRead read;
+  if (!file.empty()) read = tipsnake::ReadSettingsFile(file);
+  for (const std::string& problem : read.problems) std::cerr << "tipsnake: " << problem << std::endl;
+  const tipsnake::DesktopSettings& stored = read.settings;
+  tipsnake::WindowStart& window = options.window;
+  if (stored.window) window.width = stored.window->width, window.height = stored.window->height;
+  if (stored.position) window.position = tipsnake::WindowStart::Position{stored.position->x, stored.position->y};
+  window.fullScreen = stored.fullscreen.value_or(false);
+  window.scale = stored.scale.value_or(tipsnake::ScaleMode::kAspect);
+  if (line.window) {  // a window of that size, unless full screen is asked for as well
+    window.width = line.window->width, window.height = line.window->height;
+    window.fullScreen = false;
+  }
+  if (line.fullscreen) window.fullScreen = true;
+  if (line.scale) window.scale = *line.scale;
+  options.settingsFile = file;
+  options.storedSettings = stored;
+}
 
 int Play(const HostOptions& options, const std::vector<std::string>& arguments) {
   tipsnake::DesktopHost host(options);
@@ -130,8 +154,7 @@ int main(int argc, char** argv) {
                                                             : tipsnake::ConsolePlace::kTerminal;
   if (line.console == tipsnake::CommandLine::Console::kWindow) options.console = tipsnake::ConsolePlace::kWindow;
   if (line.console == tipsnake::CommandLine::Console::kTerminal) options.console = tipsnake::ConsolePlace::kTerminal;
-  options.window.fullScreen = line.fullscreen;
-  if (line.window) options.window.width = line.window->width, options.window.height = line.window->height;
+  TakeWindowSettings(line, options);
   options.firstTypedLine = line.soundCard;
   try {
     if (line.replay) return Replay(options, *line.replay);

@@ -35,7 +35,7 @@ run_game() {
   shift
   mkdir -p -- "$scratch/elsewhere"
   out=$(cd -- "$scratch/elsewhere" &&
-    printf '0\n' | "${run_as[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
+    printf '0\n' | "${run_as[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$scratch/config" \
       ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
       "${settings[@]}" "$launcher" "$@" 2>&1)
   status=$?
@@ -86,6 +86,7 @@ desktop_entry_opens_the_window() {  # desktop_entry_opens_the_window DESKTOP_FIL
   # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
   printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
   (cd / && exec env -i PATH="$2/games:/usr/bin:/bin" HOME="$scratch/desktop-home" DISPLAY="$DISPLAY" \
+    XDG_CONFIG_HOME="$scratch/config" \
     SDL_AUDIODRIVER=dummy ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
     LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     setsid sh -c "exec $exec_line" </dev/null >"$scratch/desktop.out" 2>&1) &
@@ -410,7 +411,7 @@ case $case_name in
       run_game "$prefix/games/tipsnake" "$home" -- $arguments
       launched_out=$out launched_status=$status
       # The program itself in a plain data folder with the same files.
-      out=$(cd -- "$plain" && printf '0\n' | env -i PATH=/usr/bin:/bin HOME="$home" \
+      out=$(cd -- "$plain" && printf '0\n' | env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$scratch/config" \
         ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
         "$prefix/lib/games/tipsnake/tipsnake" $arguments 2>&1)
       status=$?

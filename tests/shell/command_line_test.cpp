@@ -7,13 +7,15 @@ namespace {
 
 TEST(CommandLine, OptionsAnywhereAndTheGamesOwnArgumentsAsTheyAre) {
   const CommandLine line = ParseCommandLine(
-      {"/H", "--fullscreen", "--window", "1280x960", "--sound-card", "2", "--console", "window", "extra", "--record", "f"});
+      {"/H", "--fullscreen", "--window", "1280x960", "--scale", "integer", "--sound-card", "2", "--console", "window", "extra", "--record", "f"});
   EXPECT_EQ(line.error, "");
   EXPECT_EQ(line.gameArguments, (std::vector<std::string>{"/H", "extra"}));
   EXPECT_TRUE(line.fullscreen);
   ASSERT_TRUE(line.window);
   EXPECT_EQ(line.window->width, 1280);
   EXPECT_EQ(line.window->height, 960);
+  EXPECT_EQ(line.scale, ScaleMode::kInteger);
+  EXPECT_FALSE(ParseCommandLine({}).scale);
   EXPECT_EQ(line.soundCard, "2");
   EXPECT_EQ(line.console, CommandLine::Console::kWindow);
   EXPECT_EQ(line.record, "f");
@@ -39,6 +41,10 @@ TEST(CommandLine, WhatCannotBeUsedIsOneLine) {
       {{"--window", "640x"}, "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not 640x"},
       {{"--window", "-640x480"}, "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not -640x480"},
       {{"--window", "320x240"}, ""},
+      {{"--scale", "nonsense"}, "--scale takes aspect, integer or square, not nonsense"},
+      {{"--scale", "Square"}, "--scale takes aspect, integer or square, not Square"},
+      {{"--scale"}, "--scale needs a value after it"},
+      {{"--scale", "square"}, ""},
       {{"--sound-card", "x"}, "--sound-card takes the number of a port choice (0 to 6), not x"},
       {{"--sound-card", "-1"}, "--sound-card takes the number of a port choice (0 to 6), not -1"},
       {{"--sound-card", "7"}, ""},  // typed as it is: the question is asked again
@@ -49,7 +55,7 @@ TEST(CommandLine, WhatCannotBeUsedIsOneLine) {
 TEST(CommandLine, TheHelpsFirstLineSaysHowToCallIt) {
   const std::string help = CommandLineHelp();
   EXPECT_EQ(help.substr(0, help.find('\n')), "usage: tipsnake [OPTION]... [/H]");
-  for (const char* option : {"--sound-card", "--console", "--fullscreen", "--window", "--record", "--replay", "--help",
+  for (const char* option : {"--sound-card", "--console", "--fullscreen", "--window", "--scale", "--record", "--replay", "--help",
                              "--version", "/H"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }

@@ -3,13 +3,14 @@
 # start_private_pulseaudio FOLDER: starts a PulseAudio server of our own whose only sink is a
 # null sink named "speakers" (48000 Hz; what it plays can be recorded from "speakers.monitor"),
 # with its socket, state and log in FOLDER, and waits until it answers. Then PULSE_SERVER and
-# SDL_AUDIODRIVER point at it and $pulseaudio_pid is its process. Returns 1 when it could not be
+# SDL_AUDIODRIVER point at it, HOME and the XDG folders are in FOLDER, and $pulseaudio_pid is its
+# process. Returns 1 when it could not be
 # started (its log is FOLDER/pulseaudio.log).
 start_private_pulseaudio() {
   local folder=$1 i
   mkdir -p "$folder/run"
   chmod 700 "$folder/run"
-  export HOME=$folder XDG_RUNTIME_DIR=$folder/run PULSE_SERVER=unix:$folder/run/native SDL_AUDIODRIVER=pulseaudio
+  export HOME=$folder XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/run PULSE_SERVER=unix:$folder/run/native SDL_AUDIODRIVER=pulseaudio
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$folder/pulseaudio.log" \
     -L "module-null-sink sink_name=speakers rate=48000" \
     -L "module-native-protocol-unix socket=$folder/run/native auth-anonymous=1" &

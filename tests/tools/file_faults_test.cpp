@@ -531,6 +531,8 @@ std::optional<TerminalRun> RunOnTerminal(const fs::path& folder, const std::stri
     if (::chdir(folder.c_str()) != 0) std::_Exit(126);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The window's settings file of the test, never the player's own.
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     if (argument.empty()) {
       ::execl(TIPSNAKE_GAME_PROGRAM, TIPSNAKE_GAME_PROGRAM, static_cast<char*>(nullptr));
     } else {

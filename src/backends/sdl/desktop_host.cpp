@@ -41,6 +41,7 @@ DesktopHost::DesktopHost(Options options)
                                           terminal_.WindowSize().columns, terminal_.WindowSize().rows}) {
   // With the console in the window the terminal is left as it is: nothing is written to it.
   if (!ConsoleInWindow()) terminal_.SetRestoreSequence(renderer_.RestoreSequence());
+  if (options_.settingsFile) settingsKeeper_ = WindowSettingsKeeper(*options_.settingsFile, options_.storedSettings);
 }
 
 DesktopHost::~DesktopHost() {
@@ -65,6 +66,7 @@ AudioOutput* DesktopHost::Audio() {
 void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
+  KeepWindowSettings(true);
   window_.reset();
   if (!ConsoleInWindow()) {
     if (machine_) renderer_.Finish(machine_->console());
@@ -80,6 +82,9 @@ void DesktopHost::Shutdown() {
     audioLost_ = false;
     std::cerr << "tipsnake: the sound output went away during the game, so the sound card played on unheard"
               << std::endl;
+  }
+  if (const std::string failure = settingsKeeper_.TakeFailure(); !failure.empty()) {
+    std::cerr << "tipsnake: " << failure << std::endl;
   }
 }
 
@@ -285,6 +290,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
     return;
   }
   if (mode != 0x13) {
+    KeepWindowSettings(true);
     window_.reset();
     typematic_ = Typematic{};
     shownValid_ = false;
@@ -302,6 +308,7 @@ void DesktopHost::OpenWindow() {
     throw ProgramEnd{kExitNoDisplay};
   }
   SDL_StartTextInput();
+  NoteWindowOpened();
   shownValid_ = false;
   textScreen_.Forget();
   ShowFrame();
@@ -362,6 +369,7 @@ void DesktopHost::PumpWindowEvents() {
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
   for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+  if (settingsKeeper_.Pending()) KeepWindowSettings(false);
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
@@ -374,7 +382,12 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           windowClosed_ = true;
           throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_MOVED:
+          NoteWindowMovedOrResized(event.window.event, event.window.data1, event.window.data2);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowMovedOrResized(event.window.event, event.window.data1, event.window.data2);
+          [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           window_->SizeChanged();
@@ -393,7 +406,12 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         break;
       }
       if (IsFullScreenToggle(key.scancode, key.mod)) {
-        window_->ToggleFullScreen();
+        SwitchFullScreen();
+        textOfPressTaken_ = true;
+        break;
+      }
+      if (IsScaleModeKey(key.scancode)) {
+        SwitchScaleMode();
         textOfPressTaken_ = true;
         break;
       }

@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "backends/host.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/typematic.h"
+#include "backends/sdl/window_settings_keeper.h"
 #include "backends/terminal/terminal_device.h"
 #include "backends/terminal/terminal_key_parser.h"
 #include "backends/terminal/terminal_renderer.h"
@@ -46,6 +48,10 @@ class DesktopHost : public Host {
     WindowStart window;
     // Typed as the first line the program reads (the sound card's answer), shown as if typed.
     std::optional<std::string> firstTypedLine;
+    // Where the player's changes of the window are kept (not given: they are not kept), and the
+    // settings that file held at the start.
+    std::optional<std::filesystem::path> settingsFile;
+    DesktopSettings storedSettings;
   };
   DesktopHost() : DesktopHost(Options{}) {}
   explicit DesktopHost(Options options);
@@ -120,6 +126,14 @@ class DesktopHost : public Host {
   // Reads SDL's queue unless it was read within the last millisecond.
   void ReadWindowEventsIfDue();
   void HandleEvent(const SDL_Event& event);
+  // The window's settings: what a new window starts as, Alt+Enter, F11, a move or resize.
+  void NoteWindowOpened();
+  void SwitchFullScreen();
+  void SwitchScaleMode();
+  void NoteWindowMovedOrResized(std::uint8_t windowEvent, int first, int second);
+  // Writes the changes to the settings file once the window has been quiet for a moment, or
+  // `atOnce` (at the end, and before the window closes).
+  void KeepWindowSettings(bool atOnce);
   void PushKey(Keystroke key);
   void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
   bool FrameChanged();
@@ -163,6 +177,7 @@ class DesktopHost : public Host {
   bool shownValid_ = false;
   std::uint64_t framesPresented_ = 0;
   Observers observers_;
+  WindowSettingsKeeper settingsKeeper_;
 };
 
 }  // namespace tipsnake

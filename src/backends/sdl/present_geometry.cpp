@@ -5,22 +5,83 @@
 
 namespace tipsnake {
 
-ScreenRect LetterboxOf(int windowWidth, int windowHeight) {
-  if (windowWidth <= 0 || windowHeight <= 0) return {};
+namespace {
+
+// The largest rectangle of `across`:`down` in the window, centred; its sides rounded to the
+// nearest pixel and at least 1.
+ScreenRect LargestOfShape(int windowWidth, int windowHeight, long across, long down) {
+  if (windowWidth <= 0 || windowHeight <= 0 || across <= 0 || down <= 0) return {};
   ScreenRect r;
-  // 4:3 of the window's height, unless the window is narrower than that.
-  if (static_cast<long>(windowWidth) * 3 >= static_cast<long>(windowHeight) * 4) {
+  if (static_cast<long>(windowWidth) * down >= static_cast<long>(windowHeight) * across) {
+    // As tall as the window, unless the window is narrower than that.
     r.height = windowHeight;
-    r.width = std::max(1, static_cast<int>((static_cast<long>(windowHeight) * 4 + 1) / 3));
+    r.width = std::max(1, static_cast<int>((static_cast<long>(windowHeight) * across + down / 2) / down));
     r.width = std::min(r.width, windowWidth);
   } else {
     r.width = windowWidth;
-    r.height = std::max(1, static_cast<int>((static_cast<long>(windowWidth) * 3 + 2) / 4));
+    r.height = std::max(1, static_cast<int>((static_cast<long>(windowWidth) * down + across / 2) / across));
     r.height = std::min(r.height, windowHeight);
   }
   r.x = (windowWidth - r.width) / 2;
   r.y = (windowHeight - r.height) / 2;
   return r;
+}
+
+// The largest whole multiple of width by height that fits, centred; empty when not even one does.
+ScreenRect LargestMultipleOf(int windowWidth, int windowHeight, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const int times = std::min(windowWidth / width, windowHeight / height);
+  if (times < 1) return {};
+  ScreenRect r{0, 0, width * times, height * times};
+  r.x = (windowWidth - r.width) / 2;
+  r.y = (windowHeight - r.height) / 2;
+  return r;
+}
+
+}  // namespace
+
+ScreenRect LetterboxOf(int windowWidth, int windowHeight) { return LargestOfShape(windowWidth, windowHeight, 4, 3); }
+
+const char* NameOf(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::kInteger: return "integer";
+    case ScaleMode::kSquare: return "square";
+    case ScaleMode::kAspect: break;
+  }
+  return "aspect";
+}
+
+std::optional<ScaleMode> ScaleModeNamed(std::string_view name) {
+  for (ScaleMode mode : kScaleModes) {
+    if (name == NameOf(mode)) return mode;
+  }
+  return std::nullopt;
+}
+
+ScaleMode NextScaleMode(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::kAspect: return ScaleMode::kInteger;
+    case ScaleMode::kInteger: return ScaleMode::kSquare;
+    case ScaleMode::kSquare: break;
+  }
+  return ScaleMode::kAspect;
+}
+
+ScreenRect PictureRectOf(ScaleMode mode, int windowWidth, int windowHeight, PictureSize size) {
+  if (windowWidth <= 0 || windowHeight <= 0 || size.width <= 0 || size.height <= 0) return {};
+  switch (mode) {
+    case ScaleMode::kAspect: break;
+    case ScaleMode::kSquare: return LargestOfShape(windowWidth, windowHeight, size.width, size.height);
+    case ScaleMode::kInteger: {
+      // The picture as the 4:3 monitor showed it: as wide as its pixels, 3/4 of that tall.
+      const int monitorHeight = (size.width * 3 + 2) / 4;
+      ScreenRect r = LargestMultipleOf(windowWidth, windowHeight, size.width, monitorHeight);
+      if (r.width == 0) r = LargestMultipleOf(windowWidth, windowHeight, size.width, size.height);
+      if (r.width != 0) return r;
+      break;  // a window smaller than the picture: scaled down as on the monitor
+    }
+  }
+  return LetterboxOf(windowWidth, windowHeight);
 }
 
 PreScale PreScaleFor(const ScreenRect& destination, PictureSize size) {

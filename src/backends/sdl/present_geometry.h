@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tipsnake {
@@ -26,6 +28,24 @@ struct ScreenRect {
 // bars beside it. A VGA monitor shows every mode in 4:3: the 320 by 200 pixels 1.2 times as tall
 // as wide, the text mode's 720 by 400 1.35 times.
 ScreenRect LetterboxOf(int windowWidth, int windowHeight);
+
+// How the picture fills the window, the player's choice (F11 cycles through them in this order):
+//   kAspect   the largest 4:3 rectangle, as a VGA monitor shows every mode (LetterboxOf);
+//   kInteger  the largest whole multiple of the picture as the monitor showed it (320 by 240 for
+//             mode 0x13, each row 6/5 as tall; 720 by 540 for the text mode), or, when even one
+//             of those does not fit, of the picture's square pixels; the 4:3 rectangle when not
+//             even the square picture fits;
+//   kSquare   the largest rectangle of the picture's own shape: square pixels, 16:10 for mode
+//             0x13 (9:5 for the text mode).
+// Each is centred with black bars beside it, and scaled sharply.
+enum class ScaleMode { kAspect, kInteger, kSquare };
+inline constexpr ScaleMode kScaleModes[] = {ScaleMode::kAspect, ScaleMode::kInteger, ScaleMode::kSquare};
+const char* NameOf(ScaleMode mode);  // "aspect", "integer", "square"
+std::optional<ScaleMode> ScaleModeNamed(std::string_view name);
+ScaleMode NextScaleMode(ScaleMode mode);
+
+// Where a picture of `size` goes in a window of the given size, in `mode`.
+ScreenRect PictureRectOf(ScaleMode mode, int windowWidth, int windowHeight, PictureSize size);
 
 // The whole-number enlargement, per axis, to which a picture of `size` is first scaled without
 // filtering, so the final smooth scaling to `destination` only blurs the pixels' edges. 1 where

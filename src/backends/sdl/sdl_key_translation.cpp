@@ -115,6 +115,8 @@ bool IsFullScreenToggle(SDL_Scancode key, std::uint16_t modifiers) {
   return (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
 }
 
+bool IsScaleModeKey(SDL_Scancode key) { return key == SDL_SCANCODE_F11; }
+
 bool IsModifierKey(SDL_Scancode key) {
   switch (key) {
     case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT:

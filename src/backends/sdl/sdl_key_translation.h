@@ -25,6 +25,10 @@ std::optional<Keystroke> KeystrokeOfKeyPress(SDL_Scancode key, SDL_Keycode symbo
 // Alt+Enter switches the window between a window and the full screen; it is no key for the game.
 bool IsFullScreenToggle(SDL_Scancode key, std::uint16_t modifiers);
 
+// F11 (with any of Shift, Ctrl, Alt) switches how the picture fills the window; it is no key for
+// the game either.
+bool IsScaleModeKey(SDL_Scancode key);
+
 // Shift, Ctrl, Alt and the lock keys type nothing and do not repeat.
 bool IsModifierKey(SDL_Scancode key);
 

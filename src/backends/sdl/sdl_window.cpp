@@ -33,6 +33,22 @@ int ForgetTextureOnReset(void* window, SDL_Event* event) {
   return 1;
 }
 
+// Where the window opens: the place asked for when a screen shows at least a corner of the
+// window's size there (a screen that has gone since leaves a window nobody sees), else centred.
+SDL_Point StartingPlace(const WindowStart& start, int width, int height) {
+  if (start.position) {
+    const SDL_Rect asked{start.position->x, start.position->y, width, height};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+      SDL_Rect bounds{}, shown{};
+      if (SDL_GetDisplayUsableBounds(display, &bounds) == 0 && SDL_IntersectRect(&asked, &bounds, &shown) &&
+          shown.w >= 64 && shown.h >= 64) {
+        return {asked.x, asked.y};
+      }
+    }
+  }
+  return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+}
+
 }  // namespace
 
 const char* NameOf(PresentPath path) { return path == PresentPath::kTexture ? "texture" : "surface"; }
@@ -82,6 +98,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<Pre
   }
   std::unique_ptr<SdlWindow> window(new SdlWindow);
   window->start_ = start;
+  window->scale_ = start.scale;
   if (!window->CreateWindow(error)) return nullptr;  // the destructor ends SDL's video again
   PresentPath chosen = path.value_or(MachineHasGraphicsDevice() ? PresentPath::kTexture : PresentPath::kSurface);
   std::string textureFailed;
@@ -126,7 +143,8 @@ bool SdlWindow::CreateWindow(std::string* error) {
     width = std::max(fit.width, kSmallestWindowWidth);
     height = std::max(fit.height, kSmallestWindowHeight);
   }
-  window_ = SDL_CreateWindow("Tipsnake 2.2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  const SDL_Point at = StartingPlace(start_, width, height);
+  window_ = SDL_CreateWindow("Tipsnake 2.2", at.x, at.y, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
                                  (start_.fullScreen ? static_cast<std::uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u));
   if (!window_) {
@@ -134,6 +152,8 @@ bool SdlWindow::CreateWindow(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
+  openedWidth_ = width;
+  openedHeight_ = height;
   id_ = SDL_GetWindowID(window_);
   layoutValid_ = false;
   eventSocket_ = -1;
@@ -181,12 +201,33 @@ void SdlWindow::ToggleFullScreen() {
   layoutValid_ = false;
 }
 
+bool SdlWindow::FullScreen() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlWindow::SetScaleMode(ScaleMode mode) {
+  scale_ = mode;
+  layoutValid_ = false;
+}
+
+SdlWindow::Placement SdlWindow::CurrentPlacement() const {
+  if (FullScreen()) return Placement{openedWidth_, openedHeight_, std::nullopt};
+  Placement placement;
+  WindowStart::Position place;
+  SDL_GetWindowSize(window_, &placement.width, &placement.height);
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  int top = 0, left = 0;  // the window manager's frame; none without one
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) place.x -= left, place.y -= top;
+  placement.place = place;
+  return placement;
+}
+
 void SdlWindow::Present(const std::uint8_t* picture, PictureSize size, const DacPalette& dac) {
   if (size.width <= 0 || size.height <= 0 || size.width > kTextModePicture.width ||
       size.height > kTextModePicture.height) {
     return;
   }
-  if (size != size_) {  // the same letterbox, but other taps, another texture, another damage
+  if (size != size_) {  // another place in the window, other taps, another texture, another damage
     size_ = size;
     layoutValid_ = false;
   }
@@ -202,7 +243,7 @@ void SdlWindow::PresentThroughTexture(const std::uint8_t* picture, const XrgbPal
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (!layoutValid_ || width != laidOutWidth_ || height != laidOutHeight_) {
-    destination_ = LetterboxOf(width, height);
+    destination_ = PictureRectOf(scale_, width, height, size_);
     preScale_ = PreScaleFor(destination_, size_);
     const int textureWidth = size_.width * preScale_.x, textureHeight = size_.height * preScale_.y;
     if (!texture_ || textureWidth != textureWidth_ || textureHeight != textureHeight_) {
@@ -255,7 +296,7 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
   bool wholeWindow = false;
   // A new size is laid out even before its event arrives: the surface is already the new one.
   if (!layoutValid_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
-    destination_ = LetterboxOf(surface->w, surface->h);
+    destination_ = PictureRectOf(scale_, surface->w, surface->h, size_);
     preScale_ = PreScaleFor(destination_, size_);
     across_ = SharpScaleTaps(size_.width, destination_.width, preScale_.x);
     down_ = SharpScaleTaps(size_.height, destination_.height, preScale_.y);

@@ -25,10 +25,16 @@ enum class PresentPath { kTexture, kSurface };
 const char* NameOf(PresentPath path);
 
 // How the window starts: its size (0: the default, the largest 4:3 of 960 by 720 that fits the
-// screen) and whether in full screen.
+// screen), where (centred when not given, or when no screen shows that place), whether in full
+// screen, and how the picture fills it.
 struct WindowStart {
   int width = 0, height = 0;
+  struct Position {
+    int x = 0, y = 0;
+  };
+  std::optional<Position> position;
   bool fullScreen = false;
+  ScaleMode scale = ScaleMode::kAspect;
 };
 
 // The window that shows the VGA's picture, mode 0x13's 320 by 200 or the text mode's 720 by 400:
@@ -53,6 +59,18 @@ class SdlWindow {
   // The window changed size or was uncovered: the next Present lays the picture out again.
   void SizeChanged();
   void ToggleFullScreen();
+  bool FullScreen() const;
+  // How the picture fills the window; the next Present lays it out anew.
+  void SetScaleMode(ScaleMode mode);
+  ScaleMode Scale() const { return scale_; }
+  // The window's size (as SDL's window events give it) and the place of its frame on the
+  // desktop (where a window opened at that place goes); in full screen, the size it has in a
+  // window (as opened) and no place.
+  struct Placement {
+    int width = 0, height = 0;
+    std::optional<WindowStart::Position> place;
+  };
+  Placement CurrentPlacement() const;
   // A frame whose changed areas cover more than `share` of the picture is drawn and uploaded
   // whole; below that only the areas are. 0 draws every changed frame whole.
   void SetWholeFrameShare(double share) { wholeFrameShare_ = share; }
@@ -80,10 +98,12 @@ class SdlWindow {
   std::uint32_t id_ = 0;
   PresentPath path_ = PresentPath::kSurface;
   bool layoutValid_ = false;
+  ScaleMode scale_ = ScaleMode::kAspect;
   PictureSize size_ = kGraphicsPicture;  // of the picture the layout is for
   ScreenRect destination_;
   PreScale preScale_;
   int textureWidth_ = 0, textureHeight_ = 0;
+  int openedWidth_ = 0, openedHeight_ = 0;  // the size the window was opened with
   ScaleTaps across_, down_;
   std::vector<std::uint32_t> rows_;
   std::vector<std::uint32_t> converted_;  // for a surface whose pixels are not 32-bit XRGB

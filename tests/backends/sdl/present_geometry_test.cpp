@@ -21,6 +21,53 @@ TEST(PresentGeometry, ThePictureIsTheLargestCentredFourByThreeRectangle) {
   }
 }
 
+// Each mode for each picture, in the first window, a full HD screen, windows between and ones
+// smaller than the picture.
+TEST(PresentGeometry, EachScaleModePlacesThePictureCentred) {
+  struct Case {
+    ScaleMode mode;
+    PictureSize picture;
+    int width, height;
+    ScreenRect expected;
+  };
+  const ScaleMode aspect = ScaleMode::kAspect, integer = ScaleMode::kInteger, square = ScaleMode::kSquare;
+  for (const Case& c : {
+           Case{aspect, kGraphicsPicture, 1920, 1080, {240, 0, 1440, 1080}},
+           Case{aspect, kTextModePicture, 1000, 400, {233, 0, 533, 400}},
+           // Whole multiples of 320 by 240 (each row 6/5 as tall), then of 320 by 200, then 4:3.
+           Case{integer, kGraphicsPicture, 960, 720, {0, 0, 960, 720}},
+           Case{integer, kGraphicsPicture, 1024, 768, {32, 24, 960, 720}},
+           Case{integer, kGraphicsPicture, 1920, 1080, {320, 60, 1280, 960}},
+           Case{integer, kGraphicsPicture, 959, 720, {159, 120, 640, 480}},
+           Case{integer, kGraphicsPicture, 640, 400, {160, 80, 320, 240}},
+           Case{integer, kGraphicsPicture, 320, 230, {0, 15, 320, 200}},
+           Case{integer, kGraphicsPicture, 319, 199, {27, 0, 265, 199}},
+           // The text mode: 720 by 540, then 720 by 400, then 4:3.
+           Case{integer, kTextModePicture, 960, 720, {120, 90, 720, 540}},
+           Case{integer, kTextModePicture, 1920, 1080, {240, 0, 1440, 1080}},
+           Case{integer, kTextModePicture, 800, 480, {40, 40, 720, 400}},
+           Case{integer, kTextModePicture, 640, 480, {0, 0, 640, 480}},
+           // Square pixels: 16:10, and the text mode's 9:5.
+           Case{square, kGraphicsPicture, 960, 720, {0, 60, 960, 600}},
+           Case{square, kGraphicsPicture, 1920, 1080, {96, 0, 1728, 1080}},
+           Case{square, kTextModePicture, 960, 720, {0, 93, 960, 533}},
+           Case{square, kTextModePicture, 720, 400, {0, 0, 720, 400}},
+           Case{square, kGraphicsPicture, 0, 0, {}},
+       }) {
+    EXPECT_EQ(PictureRectOf(c.mode, c.width, c.height, c.picture), c.expected)
+        << NameOf(c.mode) << " " << c.picture.width << "x" << c.picture.height << " in " << c.width << "x" << c.height;
+  }
+}
+
+TEST(PresentGeometry, ScaleModesGoByNameAndCycle) {
+  for (ScaleMode mode : kScaleModes) EXPECT_EQ(ScaleModeNamed(NameOf(mode)), mode) << NameOf(mode);
+  EXPECT_FALSE(ScaleModeNamed("Aspect"));
+  EXPECT_FALSE(ScaleModeNamed(""));
+  EXPECT_EQ(NextScaleMode(ScaleMode::kAspect), ScaleMode::kInteger);
+  EXPECT_EQ(NextScaleMode(ScaleMode::kInteger), ScaleMode::kSquare);
+  EXPECT_EQ(NextScaleMode(ScaleMode::kSquare), ScaleMode::kAspect);
+}
+
 TEST(PresentGeometry, PreScaleIsTheWholeNumberAtOrAboveTheFinalSize) {
   struct Case {
     PictureSize picture;

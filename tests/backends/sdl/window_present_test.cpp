@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -22,6 +23,7 @@ struct Step {
   DacPalette dac{};
   int resizeWidth = 0, resizeHeight = 0;  // 0: the window keeps its size
   bool toggleFullScreen = false;
+  std::optional<ScaleMode> scale = std::nullopt;  // the scaling mode changes to this (what F11 does)
   PictureSize size = kGraphicsPicture;
 };
 using Sequence = std::vector<Step>;
@@ -187,6 +189,23 @@ Sequence TextBetweenGraphics() {
   return steps;
 }
 
+// The scaling mode cycled through while a game runs, the window resized between, the console
+// shown in each mode and the graphics again.
+Sequence GameAndTextWhileSwitchingScale() {
+  Sequence steps = TextBetweenGraphics();
+  const std::pair<int, int> sizes[] = {{1000, 613}, {1280, 960}, {641, 480}};
+  ScaleMode mode = ScaleMode::kAspect;
+  for (std::size_t i = 3; i < steps.size(); i += 7) {
+    mode = NextScaleMode(mode);
+    steps[i].scale = mode;
+    if (i % 3 == 0) {
+      steps[i].resizeWidth = sizes[i % std::size(sizes)].first;
+      steps[i].resizeHeight = sizes[i % std::size(sizes)].second;
+    }
+  }
+  return steps;
+}
+
 // Every kind at once in random order: pixels, the ramp, colours no pixel shows, a fade step.
 Sequence Mixed() {
   std::mt19937 random(7);
@@ -305,6 +324,7 @@ TEST_P(DamageTrackedPresent, ShowsWhatAWholePresentShows) {
     for (SdlWindow* window : windows) {
       if (step.resizeWidth > 0) SDL_SetWindowSize(SDL_GetWindowFromID(window->Id()), step.resizeWidth, step.resizeHeight);
       if (step.toggleFullScreen) window->ToggleFullScreen();
+      if (step.scale) window->SetScaleMode(*step.scale);
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the tracked windows are not told of a new size
     whole->SizeChanged();  // this one draws the whole window every frame
@@ -327,6 +347,7 @@ std::vector<Case> Cases() {
       {"GameWhileTogglingFullScreen", GameWhileTogglingFullScreen},
       {"Mixed", Mixed},
       {"TextBetweenGraphics", TextBetweenGraphics},
+      {"GameAndTextWhileSwitchingScale", GameAndTextWhileSwitchingScale},
   };
   std::vector<Case> cases;
   for (PresentPath path : {PresentPath::kSurface, PresentPath::kTexture}) {
@@ -379,9 +400,11 @@ class PictureSizes : public testing::TestWithParam<PresentPath> {
 };
 
 // The graphics, then the console, a character of it changed in its bottom right corner, then the
-// graphics again: each is shown whole in the same 4:3 place of the same window, the bars black,
-// in a window larger than both pictures and in one smaller than the console's.
-TEST_P(PictureSizes, EachPictureFillsTheSameLetterbox) {
+// graphics again: each is shown whole in its place of the same window for each scaling mode (the
+// same 4:3 for both pictures in the aspect mode), the bars black, in a window larger than both
+// pictures and in one smaller than the console's. The mode changes between two presents of the
+// same picture, as when F11 is pressed.
+TEST_P(PictureSizes, EachPictureFillsItsPlaceInEachScaleMode) {
   std::string error;
   std::unique_ptr<SdlWindow> window = SdlWindow::Open(&error, GetParam());
   if (!window) GTEST_SKIP() << "no window with the dummy video driver: " << error;
@@ -405,45 +428,52 @@ TEST_P(PictureSizes, EachPictureFillsTheSameLetterbox) {
     SDL_SetWindowSize(sdlWindow, windowWidth, windowHeight);
     int left = 0, top = 0;
     SDL_GetWindowPosition(sdlWindow, &left, &top);
-    const ScreenRect place = LetterboxOf(windowWidth, windowHeight);
-    for (const Shown& step : steps) {
-      const CellPicture& picture = *step.picture;
-      window->Present(picture.pixels.data(), picture.size, dac);
-      const std::string what =
-          std::string(step.what) + " in " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
-      const std::vector<std::uint32_t> shown = ShownPixels(*window);
-      ASSERT_EQ(shown.size(), static_cast<std::size_t>(windowWidth) * static_cast<std::size_t>(windowHeight)) << what;
-      auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * windowWidth + x)] & 0xFFFFFFu; };
-      // Picture pixel (x, y) of the picture's size lies at this window pixel.
-      auto windowPixel = [&](double x, double y) {
-        return std::pair{place.x + static_cast<int>(x * place.width / picture.size.width),
-                         place.y + static_cast<int>(y * place.height / picture.size.height)};
-      };
-      for (int row = 0; row < picture.Rows(); ++row) {
-        for (int column = 0; column < picture.Columns(); ++column) {
-          const auto [x, y] = windowPixel((column + 0.5) * picture.cell, (row + 0.5) * picture.cell);
-          EXPECT_EQ(at(x, y), colours[picture.ColourOf(column, row)]) << what << ": cell " << column << ", " << row;
+    for (const ScaleMode mode : kScaleModes) {
+      window->SetScaleMode(mode);
+      for (const Shown& step : steps) {
+        const CellPicture& picture = *step.picture;
+        const ScreenRect place = PictureRectOf(mode, windowWidth, windowHeight, picture.size);
+        if (mode == ScaleMode::kAspect) {
+          EXPECT_EQ(place, LetterboxOf(windowWidth, windowHeight));
         }
-      }
-      const int right = place.x + place.width - 1, bottom = place.y + place.height - 1;
-      const int lastColumn = picture.Columns() - 1, lastRow = picture.Rows() - 1;
-      EXPECT_EQ(at(place.x, place.y), colours[picture.ColourOf(0, 0)]) << what << ": top left";
-      EXPECT_EQ(at(right, place.y), colours[picture.ColourOf(lastColumn, 0)]) << what << ": top right";
-      EXPECT_EQ(at(place.x, bottom), colours[picture.ColourOf(0, lastRow)]) << what << ": bottom left";
-      EXPECT_EQ(at(right, bottom), colours[&picture == &changedText ? 250 : picture.ColourOf(lastColumn, lastRow)])
-          << what << ": bottom right";
-      for (const auto& [x, y] : {std::pair{0, 0}, {place.x - 1, windowHeight / 2}, {right + 1, windowHeight - 1},
-                                 {windowWidth / 2, place.y - 1}, {windowWidth - 1, bottom + 1}}) {
-        if (x >= 0 && y >= 0 && x < windowWidth && y < windowHeight && !Holds(place, x, y)) {
-          EXPECT_EQ(at(x, y), 0u) << what << ": the bar at " << x << ", " << y;
+        window->Present(picture.pixels.data(), picture.size, dac);
+        const std::string what = std::string(step.what) + " in " + std::to_string(windowWidth) + "x" +
+                                 std::to_string(windowHeight) + ", " + NameOf(mode);
+        const std::vector<std::uint32_t> shown = ShownPixels(*window);
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(windowWidth) * static_cast<std::size_t>(windowHeight)) << what;
+        auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * windowWidth + x)] & 0xFFFFFFu; };
+        // Picture pixel (x, y) of the picture's size lies at this window pixel.
+        auto windowPixel = [&](double x, double y) {
+          return std::pair{place.x + static_cast<int>(x * place.width / picture.size.width),
+                           place.y + static_cast<int>(y * place.height / picture.size.height)};
+        };
+        for (int row = 0; row < picture.Rows(); ++row) {
+          for (int column = 0; column < picture.Columns(); ++column) {
+            const auto [x, y] = windowPixel((column + 0.5) * picture.cell, (row + 0.5) * picture.cell);
+            EXPECT_EQ(at(x, y), colours[picture.ColourOf(column, row)]) << what << ": cell " << column << ", " << row;
+          }
         }
+        const int right = place.x + place.width - 1, bottom = place.y + place.height - 1;
+        const int lastColumn = picture.Columns() - 1, lastRow = picture.Rows() - 1;
+        EXPECT_EQ(at(place.x, place.y), colours[picture.ColourOf(0, 0)]) << what << ": top left";
+        EXPECT_EQ(at(right, place.y), colours[picture.ColourOf(lastColumn, 0)]) << what << ": top right";
+        EXPECT_EQ(at(place.x, bottom), colours[picture.ColourOf(0, lastRow)]) << what << ": bottom left";
+        EXPECT_EQ(at(right, bottom), colours[&picture == &changedText ? 250 : picture.ColourOf(lastColumn, lastRow)])
+            << what << ": bottom right";
+        for (const auto& [x, y] : {std::pair{0, 0}, {place.x - 1, windowHeight / 2}, {right + 1, windowHeight - 1},
+                                   {windowWidth / 2, place.y - 1}, {windowWidth - 1, bottom + 1},
+                                   {windowWidth - 1, 0}, {0, windowHeight - 1}}) {
+          if (x >= 0 && y >= 0 && x < windowWidth && y < windowHeight && !Holds(place, x, y)) {
+            EXPECT_EQ(at(x, y), 0u) << what << ": the bar at " << x << ", " << y;
+          }
+        }
+        int nowLeft = 0, nowTop = 0, nowWidth = 0, nowHeight = 0;
+        SDL_GetWindowPosition(sdlWindow, &nowLeft, &nowTop);
+        SDL_GetWindowSize(sdlWindow, &nowWidth, &nowHeight);
+        EXPECT_EQ(SDL_GetWindowFromID(window->Id()), sdlWindow) << what;
+        EXPECT_EQ((std::pair{nowLeft, nowTop}), (std::pair{left, top})) << what << ": the window stays where it was";
+        EXPECT_EQ((std::pair{nowWidth, nowHeight}), (std::pair{windowWidth, windowHeight})) << what;
       }
-      int nowLeft = 0, nowTop = 0, nowWidth = 0, nowHeight = 0;
-      SDL_GetWindowPosition(sdlWindow, &nowLeft, &nowTop);
-      SDL_GetWindowSize(sdlWindow, &nowWidth, &nowHeight);
-      EXPECT_EQ(SDL_GetWindowFromID(window->Id()), sdlWindow) << what;
-      EXPECT_EQ((std::pair{nowLeft, nowTop}), (std::pair{left, top})) << what << ": the window stays where it was";
-      EXPECT_EQ((std::pair{nowWidth, nowHeight}), (std::pair{windowWidth, windowHeight})) << what;
     }
   }
 }

@@ -4,11 +4,15 @@
 //   window-screen WINDOW FOLDER                     prints what the window shows now
 //   window-screen --wait NAME [--settled | --moving] [--white INDEX] [--timeout SECONDS] WINDOW FOLDER
 //                                                   waits until it shows NAME
+//   either with --scale aspect|integer|square:      the picture where that scaling mode puts it
+//                                                   (and the bars around it black)
 //
 // FOLDER holds the screens to tell apart as indexed PNG files (NAME.png), snapshots of the
 // game's display made by the headless runner: 320 x 200 for the graphics, 720 x 400 for the text
 // screen. The window's picture is read back at the centre of each of a screen's pixels (the
-// picture fills the window in 4:3, bars around it) and compared with each screen in two ways:
+// picture fills the window in 4:3, bars around it; with --scale, it is where the game's layout
+// puts it in that mode, and every window pixel outside it must be black) and compared with each
+// screen in two ways:
 //  - fit: how far the window's colours follow the screen's palette indexes, whatever the
 //    palette is now: for each index, the share of its pixels that show the colour most of them
 //    show. A screen fading in, or whose colours rotate, still fits; a different picture does not.
@@ -41,6 +45,7 @@
 #include <vector>
 
 #include "backends/headless/indexed_png.h"
+#include "backends/sdl/present_geometry.h"
 
 namespace {
 
@@ -51,6 +56,7 @@ struct Size {
 };
 constexpr Size kSizes[] = {{320, 200}, {720, 400}};  // the graphics, the text screen
 bool sizeUsed[std::size(kSizes)] = {};  // by one of the screens at least: only those are sampled
+std::optional<tipsnake::ScaleMode> scaleMode;  // --scale: the picture's place as the game lays it out
 
 struct Screen {
   std::string name;
@@ -111,8 +117,21 @@ std::optional<std::vector<Screen>> ReadScreens(const std::filesystem::path& fold
 }
 
 // The window's colour at the centre of every pixel of a picture of each size (in the order of
-// kSizes); nullopt when it cannot be read.
+// kSizes), with --scale only where every window pixel around the picture's place is black;
+// nullopt when the window cannot be read.
 using Samples = std::vector<std::vector<std::uint32_t>>;
+
+// Whether every pixel of the image outside `place` is black.
+bool BarsAreBlack(XImage* image, int width, int height, const tipsnake::ScreenRect& place) {
+  for (int y = 0; y < height; ++y) {
+    const bool inside = y >= place.y && y < place.y + place.height;
+    for (int x = 0; x < width; ++x) {
+      if (inside && x == place.x) x = place.x + place.width;
+      if (x < width && (XGetPixel(image, x, y) & 0xFFFFFFul) != 0) return false;
+    }
+  }
+  return true;
+}
 std::optional<Samples> ReadWindow(Display* display, Window window) {
   XWindowAttributes attributes{};
   xError = false;
@@ -120,9 +139,9 @@ std::optional<Samples> ReadWindow(Display* display, Window window) {
   const int w = attributes.width, h = attributes.height;
   if (w < kSizes[0].width || h < kSizes[0].height) return std::nullopt;
   // The picture's place: the largest 4:3 rectangle, centred.
-  int pw = w, ph = h;
-  if (w * 3 > h * 4) pw = h * 4 / 3; else ph = w * 3 / 4;
-  const int px = (w - pw) / 2, py = (h - ph) / 2;
+  int aspectWidth = w, aspectHeight = h;
+  if (w * 3 > h * 4) aspectWidth = h * 4 / 3; else aspectHeight = w * 3 / 4;
+  const int aspectX = (w - aspectWidth) / 2, aspectY = (h - aspectHeight) / 2;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   XSync(display, False);
   if (!image || xError) {
@@ -134,6 +153,12 @@ std::optional<Samples> ReadWindow(Display* display, Window window) {
     const Size& size = kSizes[i];
     std::vector<std::uint32_t>& sampled = samples.emplace_back();
     if (!sizeUsed[i]) continue;
+    int px = aspectX, py = aspectY, pw = aspectWidth, ph = aspectHeight;
+    if (scaleMode) {
+      const tipsnake::ScreenRect place = tipsnake::PictureRectOf(*scaleMode, w, h, {size.width, size.height});
+      if (!BarsAreBlack(image, w, h, place)) continue;  // not laid out so: no picture of this size
+      px = place.x, py = place.y, pw = place.width, ph = place.height;
+    }
     sampled.resize(static_cast<std::size_t>(size.Pixels()));
     for (int y = 0; y < size.height; ++y) {
       const int wy = py + static_cast<int>((static_cast<long>(2 * y + 1) * ph) / (2 * size.height));
@@ -211,8 +236,9 @@ Look Compare(const Samples& window, const std::vector<Screen>& screens, int whit
   Look look;
   double bestFit = 0.9;
   for (std::size_t i = 0; i < std::size(kSizes); ++i) {
-    if (sizeUsed[i]) CompareSize(window[i], kSizes[i], screens, whiteIndex, look, bestFit);
+    if (sizeUsed[i] && !window[i].empty()) CompareSize(window[i], kSizes[i], screens, whiteIndex, look, bestFit);
   }
+  if (look.name.empty()) look.name = "unknown";  // no picture where --scale puts it
   return look;
 }
 
@@ -232,6 +258,7 @@ int main(int argc, char** argv) {
   bool settled = false, moving = false;
   int white = -1;
   double timeout = 60;
+  bool badScale = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -243,16 +270,19 @@ int main(int argc, char** argv) {
       moving = true;
     } else if (a == "--white" && i + 1 < argc) {
       white = std::atoi(argv[++i]);
+    } else if (a == "--scale" && i + 1 < argc) {
+      scaleMode = tipsnake::ScaleModeNamed(argv[++i]);
+      badScale = !scaleMode;
     } else if (a == "--timeout" && i + 1 < argc) {
       timeout = std::atof(argv[++i]);
     } else {
       rest.push_back(a);
     }
   }
-  if (rest.size() != 2 || white > 255 || (settled && moving)) {
+  if (rest.size() != 2 || white > 255 || (settled && moving) || badScale) {
     std::fprintf(stderr,
                  "usage: window-screen [--wait NAME [--settled | --moving] [--white INDEX] [--timeout SECONDS]] "
-                 "WINDOW FOLDER\n");
+                 "[--scale aspect|integer|square] WINDOW FOLDER\n");
     return 3;
   }
   const auto screens = ReadScreens(rest[1]);
