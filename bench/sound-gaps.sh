@@ -28,7 +28,11 @@ if ! start_private_pulseaudio "$scratch"; then
 fi
 helpers+=("$pulseaudio_pid")
 
-parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$scratch/speakers.raw" &
+# The recorder runs in real time where it may, so that what it misses under the load is not
+# counted against the game.
+recorder=()
+chrt -r 5 true 2>/dev/null && recorder=(chrt -r 5)
+"${recorder[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$scratch/speakers.raw" &
 helpers+=($!)
 for i in $(seq 200); do
   [ "$(stat -c %s "$scratch/speakers.raw" 2>/dev/null || echo 0)" -gt 9600 ] && break

@@ -4,14 +4,16 @@
 # null sink named "speakers" (48000 Hz; what it plays can be recorded from "speakers.monitor"),
 # with its socket, state and log in FOLDER, and waits until it answers. Then PULSE_SERVER and
 # SDL_AUDIODRIVER point at it, HOME and the XDG folders are in FOLDER, and $pulseaudio_pid is its
-# process. Returns 1 when it could not be
-# started (its log is FOLDER/pulseaudio.log).
+# process. Returns 1 when it could not be started (its log is FOLDER/pulseaudio.log).
 start_private_pulseaudio() {
-  local folder=$1 i
+  local folder=$1 i realtime=
+  # On a desktop the server's threads run in real time (through RTKit); where this process may
+  # set that itself, the private server runs so too.
+  if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then realtime="chrt -r 5"; fi
   mkdir -p "$folder/run"
   chmod 700 "$folder/run"
   export HOME=$folder XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/run PULSE_SERVER=unix:$folder/run/native SDL_AUDIODRIVER=pulseaudio
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$folder/pulseaudio.log" \
+  $realtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$folder/pulseaudio.log" \
     -L "module-null-sink sink_name=speakers rate=48000" \
     -L "module-native-protocol-unix socket=$folder/run/native auth-anonymous=1" &
   pulseaudio_pid=$!

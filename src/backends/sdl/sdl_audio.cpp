@@ -1,6 +1,8 @@
 #include "backends/sdl/sdl_audio.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -257,6 +259,7 @@ void SdlAudio::OpenAgain(bool play) {
   wanted.callback = &SdlAudio::Callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
+  realTimeAsked_ = false;  // no callback runs while the device is closed
   if (!OpenDevice(wanted, 0, &obtained)) {
     // The sound server has gone: this effect and those after it play on unheard; each new one
     // tries again.
@@ -359,8 +362,23 @@ bool SdlAudio::FeedStream() {
   return true;
 }
 
+// SDL asks RTKit for real-time scheduling of its audio thread; where there is no RTKit but the
+// process may set it itself (root, or a real-time limit from PAM), the thread takes round-robin
+// scheduling here, below a sound server's own (PulseAudio's default is 5), so busy processes
+// beside the game do not starve the speakers into gaps. Elsewhere it stays as it is.
+static void MakeThisThreadRealTimeIfAllowed() {
+  if ((sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER) return;  // SDL got it already
+  sched_param priority{};
+  priority.sched_priority = 3;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+}
+
 void SdlAudio::Fill(float* out, int frames) {
   callbacks_.fetch_add(1, std::memory_order_relaxed);
+  if (!realTimeAsked_) {  // the first callback of each device: each has its own audio thread
+    realTimeAsked_ = true;
+    MakeThisThreadRealTimeIfAllowed();
+  }
   bool changed = false;
   {
     const std::lock_guard lock(handoff_);

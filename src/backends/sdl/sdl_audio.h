@@ -143,6 +143,7 @@ class SdlAudio : public AudioOutput {
   std::thread watcher_;
 
   // The callback's own.
+  bool realTimeAsked_ = false;
   SDL_AudioStream* stream_ = nullptr;
   std::uint32_t streamRate_ = 0;
   std::vector<std::uint8_t> samples_;

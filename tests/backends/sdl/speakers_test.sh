@@ -1,0 +1,83 @@
+#!/bin/bash
+# speakers_test.sh TIPSNAKE SPEAKERS-CHECK DATA-FOLDER SESSION: a recorded game with drinks and a
+# game over, replayed in the window under Xvfb, and what reached the speakers through SDL's disk
+# driver checked effect by effect (speakers-check). The recording, with a gap and a burst planted
+# in it, must fail the check. Exit code 77: skipped, when Xvfb or xdotool is not installed.
+set -u
+tipsnake=$1 check=$2 data=$3 session=$4
+here=$(dirname -- "${BASH_SOURCE[0]}")
+# shellcheck source=../../support/x_display.sh
+source "$here/../../support/x_display.sh"
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+# Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
+printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
+export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export XDG_CONFIG_HOME=$work/config
+
+start_xvfb "$work/xvfb.log" || fail "no display could be started: $(tail -3 "$work/xvfb.log")"
+pids+=("$xvfb_pid")
+mkdir "$work/game"
+cp "$data"/zuvuri.gfx "$data"/zt22spr.dat "$data"/zlgr2_a1.dat "$data"/ZUVURI.SFX "$data"/zlgr22.doc "$work/game/"
+
+# The bytes of SECONDS of mono float samples at 48000 Hz.
+bytes_of() { echo $(($1 * 48000 * 4)); }
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# replay RECORDING: replays the session in the window until RECORDING (which the disk driver
+# writes in real time) holds 15 s of sound, past the game over, then ends the game.
+replay() {
+  local recording=$1 game i
+  (cd "$work/game" && exec "$tipsnake" --replay "$session" </dev/null >"$work/replay.out" 2>&1) &
+  game=$!
+  pids+=("$game")
+  for i in $(seq 1200); do
+    [ "$(size_of "$recording")" -ge "$(bytes_of 15)" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$(size_of "$recording")" -ge "$(bytes_of 15)" ] ||
+    fail "the recording never held 15 s of sound ($(size_of "$recording") bytes): $(tail -3 "$work/replay.out")"
+  kill "$game" 2>/dev/null
+  wait "$game" 2>/dev/null
+}
+
+# checked NAME RECORDING: speakers-check passes, with the session's four effects, the game over whole.
+checked() {
+  "$check" "$2" 48000 >"$work/$1.check" || fail "$1: $(cat "$work/$1.check")"
+  grep -q "effect 3 whole" "$work/$1.check" || fail "$1: no whole game over in $(cat "$work/$1.check")"
+  [ "$(grep -c ' effect ' "$work/$1.check")" -ge 4 ] || fail "$1: fewer effects than the session's four: $(cat "$work/$1.check")"
+  echo "$1: $(tail -1 "$work/$1.check")"
+}
+
+# 1. SDL's disk driver.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/disk.raw replay "$work/disk.raw"
+checked disk "$work/disk.raw"
+
+# The check itself finds faults: 3 ms of silence inside the game over, and a burst in the quiet
+# after it.
+first=$(awk '/effect 3 whole/ {print $1; exit}' "$work/disk.check")
+at=$(awk -v s="$first" 'BEGIN {printf "%d", (s + 0.1) * 48000}')
+cp "$work/disk.raw" "$work/gap.raw"
+dd if=/dev/zero of="$work/gap.raw" bs=4 seek="$at" count=144 conv=notrunc status=none
+"$check" "$work/gap.raw" 48000 >"$work/gap.check" && fail "a planted gap passed the check: $(cat "$work/gap.check")"
+grep -q "FAIL: a gap" "$work/gap.check" || fail "the planted gap was not named: $(cat "$work/gap.check")"
+cp "$work/disk.raw" "$work/burst.raw"
+for i in $(seq 40); do printf '\x66\x66\x66\x3f'; done |
+  dd of="$work/burst.raw" bs=4 seek="$(awk -v s="$first" 'BEGIN {printf "%d", (s + 1.5) * 48000}')" conv=notrunc status=none
+"$check" "$work/burst.raw" 48000 >"$work/burst.check" && fail "a planted burst passed the check: $(cat "$work/burst.check")"
+echo "a planted gap and a planted burst fail the check"
