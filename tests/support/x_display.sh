@@ -30,3 +30,26 @@ start_xvfb() {
   done
   return 1
 }
+
+# wait_for_game_window PID [SECONDS]: waits until process PID's game window ("Tipsnake 2.2") is
+# there and mapped, and has the keyboard focus that the keys sent with `xdotool key` go to; then
+# $window is its id. Returns 1 when SECONDS (30 when not given) passed first, 2 when the process
+# ended first: then there is no window to wait for, and how the process ended is the result.
+wait_for_game_window() {
+  local pid=$1 limit=${2:-30} i
+  window=
+  for ((i = 0; i < limit * 10; i++)); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Tipsnake 2\.2$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || return 2
+    sleep 0.1
+  done
+  [ -n "$window" ] || return 1
+  for ((; i < limit * 10; i++)); do
+    xdotool windowfocus "$window" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 2
+    sleep 0.1
+  done
+  return 1
+}
