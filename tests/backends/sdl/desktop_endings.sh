@@ -347,7 +347,17 @@ close_terminal_at_port_question() {
 }
 
 # The display server ends under the game: the program ends at once, the terminal is restored
-# and the table is whole; what Xlib says about the broken connection is the only message.
+# and the table is whole; what Xlib says about the broken connection is the only message. Xlib
+# words it by the errno it finds then: EPIPE (a write met the closed connection) gives the broken
+# connection, any other a fatal IO error with that errno (seen in 1 case of 6 on a loaded
+# machine, errno 11 left by a read that had found nothing).
+xlib_connection_broken() {  # xlib_connection_broken DISPLAY: standard error is Xlib's report
+  local said
+  said=$(cat "$c/stderr")
+  [ "$said" = "X connection to $1 broken (explicit kill or server shutdown)."$'\r' ] && return 0
+  [[ $said =~ ^'XIO:  fatal IO error '[0-9]+' ('[^$'\r\n']*') on X server "'"$1"$'"\r\n      after '[0-9]+' requests ('[0-9]+' known processed) with '[0-9]+' events remaining.'$'\r'$ ]] ||
+    fail "standard error is not Xlib's report of the broken connection: $(printf '%q' "$said")"
+}
 display_lost_case() {  # display_lost_case NAME ROAD SCORES-CHECK
   new_case "display-$1"
   start_display
@@ -356,7 +366,7 @@ display_lost_case() {  # display_lost_case NAME ROAD SCORES-CHECK
   local display=$DISPLAY
   stop_display
   ended "exit 1"
-  stderr_is "X connection to $display broken (explicit kill or server shutdown)."$'\r'
+  xlib_connection_broken "$display"
   terminal_restored
   $3
   passed "display lost: exit code 1 with Xlib's line, terminal restored, table whole"
