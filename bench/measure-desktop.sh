@@ -12,13 +12,20 @@ bench=$build/bin
 game=$build/bin/tipsnake
 game_data=$build/game
 
-display=":$((100 + RANDOM % 50))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# What it starts is ended at its end, and what is left is named (the tests' own kit); an hour at most.
+# shellcheck source=../tests/support/own_processes.sh
+source "$root/tests/support/own_processes.sh"
+TIPSNAKE_TEST_LIMIT=${TIPSNAKE_TEST_LIMIT:-3600} own_processes
+# shellcheck source=../tests/support/x_display.sh
+source "$root/tests/support/x_display.sh"
 data=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$data"' EXIT
+at_end 'rm -rf "$data"'
 export XDG_CONFIG_HOME=$data/config  # the game's window settings of the runs, not the player's own
-for _ in $(seq 50); do [[ -S /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+had_display=${DISPLAY+yes} outer_display=${DISPLAY-}
+start_xvfb "$data/xvfb.log" 1280x1024 || { echo "no X display: $(tail -3 "$data/xvfb.log")"; exit 1; }
+at_end 'kill $xvfb_pid 2>/dev/null'
+display=$DISPLAY  # given to the figures in a window only
+if [ -n "$had_display" ]; then DISPLAY=$outer_display; else unset DISPLAY; fi
 
 echo "== (a) retrace rate, 30 s each"
 "$bench/tipsnake-bench-retrace" --seconds 30

@@ -10,6 +10,10 @@ busy=${1:-$(nproc)} seconds=${2:-10}
 for tool in pulseaudio pactl parecord "$sound_gaps"; do
   command -v "$tool" >/dev/null || { echo "$tool is not there"; exit 2; }
 done
+# What it starts is ended at its end, and what is left is named (the tests' own kit).
+# shellcheck source=../tests/support/own_processes.sh
+source "$here/../tests/support/own_processes.sh"
+TIPSNAKE_TEST_LIMIT=${TIPSNAKE_TEST_LIMIT:-$((seconds + 600))} own_processes
 scratch=$(mktemp -d)
 # shellcheck source=../tests/support/private_pulseaudio.sh
 source "$here/../tests/support/private_pulseaudio.sh"
@@ -20,7 +24,7 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$scratch"
 }
-trap cleanup EXIT
+at_end cleanup
 
 if ! start_private_pulseaudio "$scratch"; then
   echo "the PulseAudio server did not start: $(tail -3 "$scratch/pulseaudio.log")"

@@ -15,6 +15,9 @@ build=$(readlink -f -- "$2")
 source=$(readlink -f -- "$3")
 # shellcheck source=../support/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../support/checks.sh"
+# shellcheck source=../support/own_processes.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/own_processes.sh"
+own_processes
 fresh_scratch "$4"
 
 run_as=()  # a command that runs the launcher as another user (setpriv ...), or nothing
@@ -35,7 +38,7 @@ run_game() {
   shift
   mkdir -p -- "$scratch/elsewhere"
   out=$(cd -- "$scratch/elsewhere" &&
-    printf '0\n' | "${run_as[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$scratch/config" \
+    printf '0\n' | "${run_as[@]}" env -i "$(own_mark_setting)" PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$scratch/config" \
       ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
       "${settings[@]}" "$launcher" "$@" 2>&1)
   status=$?
@@ -80,29 +83,25 @@ desktop_entry_opens_the_window() {  # desktop_entry_opens_the_window DESKTOP_FIL
   # shellcheck source=../support/x_display.sh
   source "$source/tests/support/x_display.sh"
   start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb.log")"; return; }
+  desktop_display=$xvfb_pid
   exec_line=$(sed -n 's/^Exec=//p' "$1" | head -n 1)
   mkdir -p -- "$scratch/refs" "$scratch/desktop-home"
   cp -- "$source/tests/tools/golden/text_banner_and_question.png" "$scratch/refs/question.png"
   # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
   printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
-  (cd / && exec env -i PATH="$2/games:/usr/bin:/bin" HOME="$scratch/desktop-home" DISPLAY="$DISPLAY" \
+  (cd / && exec env -i "$(own_mark_setting)" PATH="$2/games:/usr/bin:/bin" HOME="$scratch/desktop-home" DISPLAY="$DISPLAY" \
     XDG_CONFIG_HOME="$scratch/config" \
     SDL_AUDIODRIVER=dummy ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} \
     LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     setsid sh -c "exec $exec_line" </dev/null >"$scratch/desktop.out" 2>&1) &
   game=$!
-  window=
-  for i in $(seq 300); do
-    window=$(xdotool search --name '^Tipsnake 2\.2$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$window" ]; then
+  desktop_game=$game
+  if ! wait_for_game_window "$game" 30; then
     fail "the desktop entry's Exec line ($exec_line) opened no window: $(cat "$scratch/desktop.out")"
   elif "$build/bin/window-screen" --wait question --timeout 60 "$window" "$scratch/refs" >"$scratch/look" 2>&1; then
     ok "the desktop entry's Exec line, run without a terminal, opens the window at the banner"
-    "$build/bin/close-window" "$window"
+    "$build/bin/close-window" "$window" 2>/dev/null
+    [ $? = 3 ] && fail "the desktop entry's window went away before it was closed"  # the exit code tells more
   else
     fail "the desktop entry's window shows no banner: $(cat "$scratch/look")"
   fi
@@ -110,10 +109,16 @@ desktop_entry_opens_the_window() {  # desktop_entry_opens_the_window DESKTOP_FIL
   kill -- -"$game" 2>/dev/null
   wait "$game"
   status=$?
+  desktop_game=
   expect "the game started by the desktop entry ends with exit code 0 when its window is closed (got $status)" test "$status" = 0
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
+  desktop_display=
 }
+# What the desktop entry's start leaves when the script ends before its end: the game's session
+# (the game runs under setsid) and the display.
+desktop_game= desktop_display=
+at_end '[ -n "$desktop_game" ] && kill -- -"$desktop_game" 2>/dev/null; [ -n "$desktop_display" ] && kill "$desktop_display" 2>/dev/null'
 
 list_tree() { (cd -- "$1" && find . \( -type f -o -type l \) | sed 's|^\./||'); }
 
@@ -339,7 +344,7 @@ case $case_name in
     # Some rows run as nobody, who may not reach into the build folder (a checkout under /root):
     # this case works in a folder of its own under /tmp.
     scratch=$(mktemp -d /tmp/tipsnake-bad-folder.XXXXXX)
-    trap 'rm -rf -- "$scratch"' EXIT
+    at_end 'rm -rf -- "$scratch"'
     chmod 755 -- "$scratch"
     prefix=$scratch/prefix
     cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || fail "cmake --install --prefix"

@@ -9,6 +9,9 @@ set -u
 tipsnake=$1 headless=$2 data=$3 close_window=$4
 # shellcheck source=../support/x_display.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../support/x_display.sh"
+# shellcheck source=../support/own_processes.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/own_processes.sh"
+own_processes
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -20,7 +23,7 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
+at_end cleanup
 
 # A display of its own, which answers before anything starts on it.
 if ! start_xvfb "$work/xvfb.log"; then
@@ -46,17 +49,30 @@ cp "$data"/zuvuri.gfx "$data"/zt22spr.dat "$data"/zlgr2_a1.dat "$data"/ZUVURI.SF
 printf '  5.00\r\n  4.50\r\n  4.00\r\n  3.50\r\n  3.00\r\n  2.50\r\n  2.00\r\n  1.50\r\n  1.00\r\n -0.50\r\n' >"$work/game/zlgr22.hip"
 for i in $(seq 10); do printf 'Nimbo\r\n' >>"$work/game/zlgr22.hip"; done
 cd "$work/game"
+# ended_within PID SECONDS WHAT: waits until process PID has ended; its exit code in $ended.
+ended_within() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && { echo "FAIL: $3 did not end within $2 s"; exit 1; }
+  wait "$1"
+  ended=$?
+}
+# The window's close: 0, or 3 when the window was gone already (close-window's codes).
+close() { "$close_window" "$window" 2>/dev/null; }
+
 printf '2\n' | "$tipsnake" --record "$work/session.txt" >"$work/record.out" 2>&1 &
 game=$!
 pids+=($game)
-window=
-for i in $(seq 100); do
-  window=$(xdotool search --pid $game 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no game window"; cat "$work/record.out"; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null
+wait_for_game_window $game 30
+case $? in
+  0) ;;
+  2) ended_within $game 1 "the recording"; echo "FAIL: the recording ended with $ended before its window showed"; cat "$work/record.out"; exit 1 ;;
+  *) echo "FAIL: no game window mapped with the keyboard focus within 30 s"; cat "$work/record.out"; exit 1 ;;
+esac
+# The pauses are the player's rhythm, not waits: the keys are meant to come at odd moments.
 key() { xdotool key "$1"; sleep "$2"; }
 
 key space 2.6                 # during the intro's fade-in
@@ -74,9 +90,10 @@ key Return 1.0                # back to the menu
 key Down 0.2; key Return 0.6  # the options
 key Down 0.15; key Return 0.15; key Return 0.15; key Up 0.15
 key Escape 1.2                # the exit screen
-"$close_window" "$window"       # closed while its picture grows
-wait $game
-recorded=$?
+close                         # closed while its picture grows
+[ $? = 3 ] && echo "note: the window was gone before its close"  # the session's end says how it ended
+ended_within $game 60 "the recording after its window's close"
+recorded=$ended
 [ "$recorded" = 0 ] || { echo "the recorded run ended with $recorded"; cat "$work/record.out"; exit 1; }
 # The keys are sent by the clock: on a very slow machine they may miss the screens they aim at.
 # The session is still a recording on a loaded machine, and it must still replay exactly.
@@ -89,6 +106,10 @@ cd "$work"
 replayed=$?
 cat "$work/replay.out"
 [ "$replayed" = 0 ] || { echo "the headless replay ended with $replayed"; exit 1; }
+# How long the session lasts in the window, which replays it at the recorded pace: the virtual
+# seconds of the headless replay, in whole seconds.
+session_seconds=$(sed -n 's/^\([0-9]*\)\.[0-9]* virtual seconds in .*/\1/p' "$work/replay.out")
+[ -n "$session_seconds" ] || { echo "the headless replay gives no length"; exit 1; }
 [ -z "$played_a_game" ] || grep -q '^game 1: ' "$work/replay.out" || { echo "the headless replay reports no game"; exit 1; }
 
 # The same in the window, with keys typed meanwhile (they are ignored): it ends where the window
@@ -98,32 +119,36 @@ cd "$work/game"
 "$tipsnake" --replay "$work/session.txt" </dev/null >"$work/window-replay.out" 2>&1 &
 replay=$!
 pids+=($replay)
-sleep 1.5
-for i in $(seq 120); do
+wait_for_game_window $replay 30
+[ $? = 1 ] && { echo "FAIL: the window replay's window was not mapped within 30 s"; exit 1; }
+# Keys until the replay has ended, for its length and two minutes more at most.
+for ((i = 0; i < (session_seconds + 120) * 3; i++)); do
   kill -0 $replay 2>/dev/null || break
   xdotool key Escape Right 2>/dev/null
   sleep 0.3
 done
-wait $replay
-shown=$?
+ended_within $replay 1 "the window replay, $session_seconds s long, within two minutes more,"
+shown=$ended
 [ "$shown" = 0 ] || { echo "the window replay ended with $shown"; cat "$work/window-replay.out"; exit 1; }
 
 # Closing the window stops a replay at once, with exit code 0.
 "$tipsnake" --replay "$work/session.txt" </dev/null >"$work/closed-replay.out" 2>&1 &
 replay=$!
 pids+=($replay)
-window=
-for i in $(seq 100); do
-  window=$(xdotool search --pid $replay 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-sleep 2
-"$close_window" "$window"
-for i in $(seq 30); do kill -0 $replay 2>/dev/null || break; sleep 0.1; done
-kill -0 $replay 2>/dev/null && { echo "closing the window did not stop the replay"; exit 1; }
-wait $replay
-closed=$?
+started=${EPOCHREALTIME/./}
+wait_for_game_window $replay 30
+case $? in
+  0) ;;
+  2) ended_within $replay 1 "the replay"; echo "FAIL: the replay ended with $ended before its window showed"; exit 1 ;;
+  *) echo "FAIL: the replay's window was not mapped within 30 s"; exit 1 ;;
+esac
+close
+[ $? = 3 ] && { ended_within $replay 1 "the replay"; echo "FAIL: the replay ended with $ended before its window was closed"; exit 1; }
+ended_within $replay $((session_seconds + 60)) "the replay after its window's close"
+closed=$ended
+# A replay that played on would have ended after the session's length, not before.
+took=$(((${EPOCHREALTIME/./} - started) / 1000000))
+[ "$took" -lt "$session_seconds" ] || { echo "closing the window did not stop the replay: it ran $took s, the session's $session_seconds s"; exit 1; }
 [ "$closed" = 0 ] || { echo "the closed replay ended with $closed"; cat "$work/closed-replay.out"; exit 1; }
 cmp -s "$work/game/zlgr22.hip" "$work/scores-before" || { echo "a window replay changed the high scores"; exit 1; }
 echo "recorded, replayed headless and in the window: the same run"

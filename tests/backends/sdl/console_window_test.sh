@@ -13,6 +13,9 @@ here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../support/checks.sh"
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$here/../../support/own_processes.sh"
+own_processes
 for tool in Xvfb xdotool setsid; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -26,7 +29,7 @@ cleanup() {
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
 }
-trap cleanup EXIT
+at_end cleanup
 
 # The screens to tell apart: the text screens' golden pictures, the graphics and the manual's
 # second page as the headless machine draws them.
@@ -57,38 +60,63 @@ export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN
 start_game() {  # start_game ARGUMENTS...: as a desktop starts it, and waits for its window
   (cd "$scratch/game" && exec setsid "$tipsnake" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
   game=$!
-  window=
-  for i in $(seq 300); do
-    window=$(xdotool search --pid "$game" --name '^Tipsnake 2\.2$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { fail "no game window; standard error: $(cat "$scratch/stderr")"; return 1; }
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  return 0
+  wait_for_game_window "$game" 30
+  case $? in
+    0) return 0 ;;
+    2) ended_instead "its window showed" ;;
+    *) fail "no game window mapped with the keyboard focus within 30 s; standard error: $(cat "$scratch/stderr")"
+      stop_game ;;
+  esac
+  return 1
 }
 shows() {  # shows SCREEN [window-screen options]: until the window shows it
-  local screen=$1
+  local screen=$1 code
   shift
   "$window_screen" --wait "$screen" "$@" --timeout 60 "$window" "$scratch/refs" >"$scratch/look" 2>&1
+  code=$?
+  # A window gone: the game has ended, and how it ended is what the case sees.
+  [ "$code" = 2 ] && ended_instead "its window showed $screen"
+  return "$code"
+}
+close() {  # the window closed, as a window manager's close button does
+  "$close_window" "$window" 2>"$scratch/close.err"
+  case $? in
+    0) ;;
+    3) fail "the window was gone before it could be closed" ;;
+    *) fail "close-window failed: $(cat "$scratch/close.err")" ;;
+  esac
 }
 key() { xdotool key "$@"; }
-ended_with() {  # ended_with CODE: the game ended by itself within a minute, with that exit code
-  local i status
+stop_game() {  # a game that did not end as it should: its session ends, and the next case starts
+  kill -- -"$game" 2>/dev/null
+  wait "$game" 2>/dev/null
+  game=
+}
+game_end() {  # waits a minute at most for the game to end: its exit code in $status then
+  local i
+  [ -n "$game" ] || return 1  # already seen to end
   for i in $(seq 600); do
     kill -0 "$game" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 "$game" 2>/dev/null; then
-    fail "the game did not end; standard error: $(cat "$scratch/stderr")"
-    return 1
-  fi
+  kill -0 "$game" 2>/dev/null && return 1
   wait "$game"
   status=$?
   game=
+}
+ended_with() {  # ended_with CODE: the game ended by itself within a minute, with that exit code
+  [ -n "$game" ] || return 1  # its end was the result already
+  game_end || { fail "the game did not end; standard error: $(cat "$scratch/stderr")"; stop_game; return 1; }
   [ "$status" = "$1" ] || { fail "the game ended with $status, not $1; standard error: $(cat "$scratch/stderr")"; return 1; }
   return 0
+}
+ended_instead() {  # ended_instead WHAT: the game's window went away where WHAT was awaited
+  if game_end; then
+    fail "the game ended with exit code $status before $1; standard error: $(cat "$scratch/stderr")"
+  else
+    fail "the game's window went away before $1, and the game did not end"
+    stop_game
+  fi
 }
 
 # From the banner to the farewell, in the window only.
@@ -102,7 +130,8 @@ if start_game; then
   shows exit --settled || fail "no exit screen: $(cat "$scratch/look")"
   key space
   if shows farewell --timeout 30; then ok "the farewell is shown in the same window"; else fail "no farewell: $(cat "$scratch/look")"; fi
-  # It stays: the window still shows it after the program has had the time to end.
+  # It stays: the window still shows it after the program has had the time to end. (A hold, not
+  # a wait: that nothing happens can only be seen over a time.)
   sleep 1
   expect "the farewell waits for a key" kill -0 "$game"
   shows farewell --timeout 5 || fail "the farewell went away by itself: $(cat "$scratch/look")"
@@ -150,7 +179,7 @@ fi
 # The window closed at the question: exit code 0.
 if start_game; then
   shows question || fail "no question: $(cat "$scratch/look")"
-  "$close_window" "$window"
+  close
   ended_with 0 && ok "closing the window at the question ends with exit code 0"
 fi
 # A session recorded with the console in the window (the answer typed there) replays the same,
@@ -159,7 +188,7 @@ if start_game --record "$scratch/session.txt"; then
   shows question || fail "no question: $(cat "$scratch/look")"
   key 2 Return
   shows title --settled || fail "no title: $(cat "$scratch/look")"
-  "$close_window" "$window"
+  close
   ended_with 0 && ok "a session recorded in the window ends with exit code 0 at the window's close"
   "$headless" --folder "$scratch/refs-game" --replay "$scratch/session.txt" >"$scratch/replay.out" 2>&1
   status=$?

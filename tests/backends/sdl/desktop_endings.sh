@@ -19,6 +19,9 @@ group=$1 tipsnake=$2 headless=$3 data=$4 close_window=$5 window_screen=$6
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$here/../../support/own_processes.sh"
+own_processes
 for tool in Xvfb xdotool tmux stty; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -32,7 +35,7 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
+at_end cleanup
 
 data_files="zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc"
 # A table with a row below nothing, so a game without a drink still earns the name entry.
@@ -124,10 +127,11 @@ start_game() {
     # As an interactive shell does, a fresh line after a program that Ctrl+C ended.
     printf '[ "$(cat %q)" = "signal 2" ] && echo\n' "$c/status"
     echo 'echo "the shell again"'
-    # The pane's shell then waits as a prompt would; its pid file lets the clean-up end it even
-    # when the pane was closed under it.
+    # The pane's shell then waits as a prompt would, reading the terminal, and so ends with it
+    # (a sleep in its place outlived the terminal closed under it); its pid file lets the
+    # clean-up end it too.
     printf 'echo $$ >%q\n' "$c/runner.pid"
-    echo 'exec sleep 600'
+    echo 'exec cat >/dev/null'
   } >"$c/run.sh"
   chmod +x "$c/run.sh"
   printf 'leak:libdbus-1.so\n' >"$c/leaks.supp"
@@ -135,6 +139,20 @@ start_game() {
 }
 
 game_pid() { cat "$c/game-pid" 2>/dev/null; }
+
+# How the game ended, once it has (within a minute), for a case whose window went away under it.
+how_it_ended() {
+  local i
+  for i in $(seq 600); do
+    [ -s "$c/status" ] && break
+    sleep 0.1
+  done
+  if [ -s "$c/status" ]; then
+    echo "the game ended with $(cat "$c/status"); standard error: $(cat "$c/stderr" 2>/dev/null)"
+  else
+    echo "the game still runs"
+  fi
+}
 
 wait_for_text() {  # wait_for_text TEXT: until the terminal shows TEXT
   for i in $(seq 300); do
@@ -146,23 +164,32 @@ wait_for_text() {  # wait_for_text TEXT: until the terminal shows TEXT
 
 type_line() { tmux -S "$c/tmux.sock" send-keys -l "$1" && tmux -S "$c/tmux.sock" send-keys Enter; }
 
-find_window() {
-  window=
+find_window() {  # the game's window, mapped and with the keyboard focus
+  local i pid
   for i in $(seq 300); do
-    window=$(xdotool search --name '^Tipsnake 2\.2$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
+    pid=$(game_pid)
+    [ -n "$pid" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] ||
-    fail "no game window on $DISPLAY (Xvfb $(kill -0 "$(cat "$c/xvfb.pid")" 2>/dev/null && echo running || echo gone)); standard error: $(cat "$c/stderr" 2>/dev/null)"
-  xdotool windowfocus --sync "$window" 2>/dev/null
+  [ -n "$pid" ] || fail "the game was not started in the terminal: $(tmux -S "$c/tmux.sock" capture-pane -p | grep -v '^$' | tail -3)"
+  wait_for_game_window "$pid" 30
+  case $? in
+    0) ;;
+    2) fail "the game's window never showed: $(how_it_ended)" ;;
+    *) fail "no game window mapped with the keyboard focus on $DISPLAY within 30 s (Xvfb $(kill -0 "$(cat "$c/xvfb.pid")" 2>/dev/null && echo running || echo gone)); standard error: $(cat "$c/stderr" 2>/dev/null)" ;;
+  esac
 }
 
 shows() {  # shows SCREEN [window-screen options]: waits until the window shows it
-  local screen=$1
+  local screen=$1 code
   shift
-  "$window_screen" --wait "$screen" "$@" --timeout 60 "$window" "$work/refs" >"$c/look" 2>&1 ||
-    fail "waited for the window to show $screen $*; it shows: $(cat "$c/look")"
+  "$window_screen" --wait "$screen" "$@" --timeout 60 "$window" "$work/refs" >"$c/look" 2>&1
+  code=$?
+  case $code in
+    0) ;;
+    2) fail "the window went away while it was awaited to show $screen $*: $(how_it_ended)" ;;
+    *) fail "waited for the window to show $screen $*; it shows: $(cat "$c/look")" ;;
+  esac
 }
 
 key() { xdotool key "$@"; }
@@ -195,10 +222,11 @@ ended() {  # ended HOW: the game ended so ("exit N", "signal N") within a minute
 }
 
 terminal_restored() {
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     [ -s "$c/stty-after" ] && break
     sleep 0.1
   done
+  [ -s "$c/stty-after" ] || fail "the runner did not note the terminal's settings after the game within 30 s"
   cmp -s "$c/stty-before" "$c/stty-after" ||
     fail "the terminal's settings changed: $(cat "$c/stty-before") before, $(cat "$c/stty-after" 2>/dev/null) after"
   wait_for_text "the shell again"
@@ -245,7 +273,14 @@ stderr_is() {  # stderr_is TEXT: standard error is exactly TEXT ("" for nothing)
   [ "$said" = "$1" ] || fail "standard error: $(printf '%q' "$said"), expected $(printf '%q' "$1")"
 }
 
-close() { "$close_window" "$window" || fail "close-window failed"; }
+close() {  # the window closed, as a window manager's close button does
+  "$close_window" "$window" 2>"$c/close.err"
+  case $? in
+    0) ;;
+    3) fail "the window was gone before it could be closed: $(how_it_ended)" ;;
+    *) fail "close-window failed: $(cat "$c/close.err")" ;;
+  esac
+}
 
 passed() { echo "ok: $*" >"$c/result"; }
 
@@ -314,7 +349,17 @@ close_terminal_at_port_question() {
 }
 
 # The display server ends under the game: the program ends at once, the terminal is restored
-# and the table is whole; what Xlib says about the broken connection is the only message.
+# and the table is whole; what Xlib says about the broken connection is the only message. Xlib
+# words it by the errno it finds then: EPIPE (a write met the closed connection) gives the broken
+# connection, any other a fatal IO error with that errno (seen in 1 case of 6 on a loaded
+# machine, errno 11 left by a read that had found nothing).
+xlib_connection_broken() {  # xlib_connection_broken DISPLAY: standard error is Xlib's report
+  local said
+  said=$(cat "$c/stderr")
+  [ "$said" = "X connection to $1 broken (explicit kill or server shutdown)."$'\r' ] && return 0
+  [[ $said =~ ^'XIO:  fatal IO error '[0-9]+' ('[^$'\r\n']*') on X server "'"$1"$'"\r\n      after '[0-9]+' requests ('[0-9]+' known processed) with '[0-9]+' events remaining.'$'\r'$ ]] ||
+    fail "standard error is not Xlib's report of the broken connection: $(printf '%q' "$said")"
+}
 display_lost_case() {  # display_lost_case NAME ROAD SCORES-CHECK
   new_case "display-$1"
   start_display
@@ -323,7 +368,7 @@ display_lost_case() {  # display_lost_case NAME ROAD SCORES-CHECK
   local display=$DISPLAY
   stop_display
   ended "exit 1"
-  stderr_is "X connection to $display broken (explicit kill or server shutdown)."$'\r'
+  xlib_connection_broken "$display"
   terminal_restored
   $3
   passed "display lost: exit code 1 with Xlib's line, terminal restored, table whole"

@@ -13,6 +13,9 @@ here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../support/checks.sh"
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$here/../../support/own_processes.sh"
+own_processes
 for tool in weston Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -31,7 +34,7 @@ cleanup() {
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
 }
-trap cleanup EXIT
+at_end cleanup
 
 # The screens as the game draws them, to know where the window is.
 mkdir -p "$scratch/refs-game" "$scratch/refs" "$scratch/game" "$scratch/run"
@@ -72,6 +75,7 @@ export WAYLAND_DISPLAY=wayland-tipsnake
 mkfifo "$scratch/answer"
 (cd "$scratch/game" && exec "$tipsnake" <"$scratch/answer" >"$scratch/stdout" 2>"$scratch/stderr") &
 game=$!
+helpers+=("$game")
 exec 3>"$scratch/answer"
 echo 0 >&3
 
@@ -98,25 +102,31 @@ for i in $(seq 60); do
   kill -0 "$game" 2>/dev/null || break
 done
 if [ "$shown" = 1 ]; then ok "the window opens on weston and shows the title"; else
-  import -window "$(output_window)" "$scratch/no-title.png" 2>/dev/null
+  output=$(output_window)
+  [ -n "$output" ] && import -window "$output" "$scratch/no-title.png" 2>/dev/null
   fail "no title on weston's output ($(cat "$scratch/look"); what it showed: $scratch/no-title.png); standard error: $(cat "$scratch/stderr")"
   finish
 fi
 # Weston gives the new window the keyboard; full screen puts the picture where window-screen
 # reads it.
-xdotool mousemove --window "$output" 480 400
+output=$(output_window)
+if [ -z "$output" ] || ! xdotool mousemove --window "$output" 480 400 2>"$scratch/mousemove.err"; then
+  fail "the pointer could not be put on weston's output window (gone: weston $(kill -0 "${helpers[1]}" 2>/dev/null && echo runs || echo has ended)): $(cat "$scratch/mousemove.err")"
+  finish
+fi
 key alt+Return
 shows title --settled && key Return && shows menu --white 60 && ok "Enter reaches the menu" || fail "no menu: $(cat "$scratch/look")"
 key Escape && shows exit --settled && ok "Escape reaches the exit screen" || fail "no exit screen: $(cat "$scratch/look")"
-# A key ends the exit screen's wait; then the wipe, and the farewell on the console.
-for i in $(seq 100); do
+# A key ends the exit screen's wait; then the wipe, and the farewell on the console. The key is
+# pressed again and again until the game has ended, a minute at most.
+for i in $(seq 200); do
   kill -0 "$game" 2>/dev/null || break
   key space
   sleep 0.3
 done
 exec 3>&-
 if kill -0 "$game" 2>/dev/null; then
-  fail "the game did not end after the exit screen; standard error: $(cat "$scratch/stderr")"
+  fail "the game did not end within a minute of keys after the exit screen; standard error: $(cat "$scratch/stderr")"
   kill "$game"
 fi
 wait "$game"

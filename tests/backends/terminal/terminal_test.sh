@@ -14,6 +14,9 @@ headless=$(readlink -f -- "$3")
 game=$(readlink -f -- "$4")
 # shellcheck source=../../support/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/checks.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/own_processes.sh"
+own_processes
 fresh_scratch "$5"
 same_text() {  # same_text WHAT EXPECTED_FILE GOT_FILE
   if diff -u -- "$2" "$3" >"$scratch/diff" 2>&1; then
@@ -135,7 +138,7 @@ case $case_name in
     # A tmux server of this test's own, without the user's settings.
     sockets=$(mktemp -d /tmp/tipsnake-tmux.XXXXXX)
     tmux_() { tmux -S "$sockets/socket" -f /dev/null "$@"; }
-    trap 'tmux_ kill-server 2>/dev/null; rm -rf -- "$sockets"' EXIT
+    at_end 'tmux_ kill-server 2>/dev/null; rm -rf -- "$sockets"'
     screen() { tmux_ capture-pane -p -t test; }
     # Waits until the screen shows a line matching the pattern (at most 30 s).
     wait_for() {
@@ -160,7 +163,8 @@ case $case_name in
       done
       same_text "$1" "$2" "$got"
     }
-    # What the shell in the pane ran: the terminal's settings before and after, the exit code.
+    # What the shell in the pane ran: the terminal's settings before and after, the exit code;
+    # then it reads the terminal as a prompt would, until the terminal is closed.
     start() {  # start COLUMNS ROWS REDIRECTION ARGUMENTS...
       local columns=$1 rows=$2 redirection=$3
       shift 3
@@ -171,7 +175,7 @@ stty -g >"$scratch/stty.before"
 echo "exit code \$?"
 stty -g >"$scratch/stty.after"
 printf 'shell goes on\n'
-sleep 120
+exec cat >/dev/null
 EOF
       tmux_ new-session -d -s test -x "$columns" -y "$rows" "bash $scratch/pane.sh"
     }
@@ -248,7 +252,7 @@ EOF
         # Ctrl+Z in the manual, in an interactive shell 30 rows high: the shell's prompt comes in
         # its own colours, the cursor shown, the whole screen scrolling, the settings as before; fg
         # draws the page again whole and its keys work as before.
-        tmux_ new-session -d -s test -x 80 -y 30 "env -i HOME=\"$HOME\" XDG_CONFIG_HOME=\"$XDG_CONFIG_HOME\" PATH=\"$PATH\" TERM=screen PS1='$ ' bash --norc --noprofile -i"
+        tmux_ new-session -d -s test -x 80 -y 30 "env -i '$(own_mark_setting)' HOME=\"$HOME\" XDG_CONFIG_HOME=\"$XDG_CONFIG_HOME\" PATH=\"$PATH\" TERM=screen PS1='$ ' bash --norc --noprofile -i"
         wait_for '^\$' || finish  # the pane's lines come without their trailing spaces
         tmux_ send-keys -t test "cd '$folder' && stty -g >'$scratch/stty.before' && clear" Enter
         # At the question: after fg the question stands again on the shell's last line, and the
