@@ -16,6 +16,9 @@ here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../support/checks.sh"
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$here/../../support/own_processes.sh"
+own_processes
 for tool in Xvfb xdotool setsid; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -28,7 +31,7 @@ cleanup() {
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
 }
-trap cleanup EXIT
+at_end cleanup
 
 # The screens to tell apart: the question's golden picture, the title as the headless machine
 # draws it.

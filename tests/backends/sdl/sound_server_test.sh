@@ -6,6 +6,9 @@ set -u
 tests=$1
 # shellcheck source=../../support/private_pulseaudio.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/private_pulseaudio.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/own_processes.sh"
+own_processes
 for tool in pulseaudio pactl; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -16,7 +19,7 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
+at_end cleanup
 # What the system's D-Bus and PulseAudio libraries keep until the exit is not ours; nor, where a
 # case ends the server, what SDL 2.26 keeps of a device whose opening failed.
 printf 'leak:libdbus-1.so\nleak:libpulse\n' >"$work/leaks.supp"

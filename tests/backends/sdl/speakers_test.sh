@@ -8,6 +8,9 @@ tipsnake=$1 check=$2 data=$3 session=$4
 here=$(dirname -- "${BASH_SOURCE[0]}")
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
+# shellcheck source=../../support/own_processes.sh
+source "$here/../../support/own_processes.sh"
+own_processes
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -19,7 +22,7 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
+at_end cleanup
 fail() {
   echo "FAIL: $*"
   exit 1
