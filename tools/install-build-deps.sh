@@ -3,6 +3,7 @@
 # Used by ./play and ./check; safe to run again (it does nothing when everything is there).
 # It says what it installs and one line per stage; the package tool's own output goes to
 # build/install-build-deps.log, shown when a stage fails.
+# With --web also what the browser page needs (./play --web and ./check).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev
@@ -18,6 +19,10 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-d
   tmux
   # for the fuzz targets (libFuzzer, AddressSanitizer, UBSan)
   clang libclang-rt-14-dev)
+if [ "${1:-}" = --web ]; then
+  # the browser page: Emscripten (its optimizer needs acorn) and the browser its test drives
+  packages+=(emscripten node-acorn chromium)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
