@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     // What the page shows, for the page's readers (its tests among them): the console text,
     // the video mode, whether the program has ended and with which code, the frames drawn, the
     // files written to the browser's storage.
-    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, filesKept: 0},
+    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0},
 
     start: function() {
       window.tipsnakePage = TipsnakePage.state;
@@ -183,7 +183,11 @@ mergeInto(LibraryManager.library, {
     if (!image) image = TipsnakePage.images[key] = new ImageData(width, height);
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     canvas.getContext('2d').putImageData(image, 0, 0);
-    TipsnakePage.state.frames++;
+    var state = TipsnakePage.state;
+    state.frames++;
+    // When the latest frames were drawn (performance.now()), for measuring the page's pace.
+    if (state.frameTimes.length === 8192) state.frameTimes.splice(0, 4096);
+    state.frameTimes.push(performance.now());
   },
 
   web_next_key__deps: ['$TipsnakePage'],

@@ -1,7 +1,8 @@
 """The page in a headless Chromium, driven over the DevTools protocol: the banner on the text
 screen, the sound-card answer typed, the intro, a game into the wall, the name entry, the hall of
 fame with the new row; the page reloaded with the row still in the browser's storage; the exit
-screen and the farewell. At chosen moments the canvas must show exactly what tipsnake-headless
+screen and the farewell. Then the page on a server that lacks a data file shows the program's
+own message. At chosen moments the canvas must show exactly what tipsnake-headless
 snapshots of the same screens show (the time of day, which seeds the random numbers, pinned for
 both), and the page's console must have no uncaught error.
 
@@ -182,19 +183,24 @@ def main():
     # The page as it is installed, with the table to start from.
     for name in os.listdir(page):
         shutil.copy(os.path.join(page, name), served)
+    # The page on a server that lacks a data file.
+    lacking = os.path.join(scratch, "page-lacking-sprites")
+    shutil.copytree(served, lacking)
+    os.remove(os.path.join(lacking, "zt22spr.dat"))
 
     class QuietHandler(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=served))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=scratch))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     failures = 0
     try:
         with Browser() as browser:
             for domain in ("Runtime", "Page", "Log"):
                 browser.command(domain + ".enable")
-            run = PageRun(browser, f"http://127.0.0.1:{server.server_address[1]}/?time={PINNED_TIME}&scores=start.hip", references, scratch)
+            address = f"http://127.0.0.1:{server.server_address[1]}"
+            run = PageRun(browser, f"{address}/page/?time={PINNED_TIME}&scores=start.hip", references, scratch)
             run.load()
             print("ok - the banner, the title and the menu as on the test machine")
             run.key("Enter")
@@ -230,6 +236,10 @@ def main():
             if errors:
                 raise DevToolsError("the page's console has errors: " + "; ".join(map(str, errors)))
             print("ok - no error in the page's console")
+            browser.command("Page.navigate", url=f"{address}/page-lacking-sprites/")
+            browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the program without its sprites")
+            run.text_shows("ERROR 2: Datafile ZT22SPR.DAT not found!", "the program's own message")
+            print("ok - a data file missing on the server: the program's own message on the text screen")
     except DevToolsError as e:
         print(f"FAIL: {e}")
         failures = 1
