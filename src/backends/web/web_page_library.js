@@ -84,8 +84,13 @@ mergeInto(LibraryManager.library, {
           TipsnakePage.kept[TipsnakePage.scoreFile] = bytes;  // kept once the program changes it
         });
       });
+      // A recorded session to replay (?replay=FILE, served beside the page).
+      var replay = new URLSearchParams(location.search).get('replay');
+      var session = !replay ? null : served(replay).then(function(bytes) {
+        if (bytes) FS.writeFile('/replay.session', bytes);
+      });
       addRunDependency('game folder');
-      Promise.all(data.concat([kept])).then(function() { removeRunDependency('game folder'); });
+      Promise.all(data.concat([kept, session])).then(function() { removeRunDependency('game folder'); });
     },
 
     sameBytes: function(a, b) {

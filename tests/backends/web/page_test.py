@@ -2,7 +2,8 @@
 screen, the sound-card answer typed, the intro, a game into the wall, the name entry, the hall of
 fame with the new row; the page reloaded with the row still in the browser's storage; the exit
 screen and the farewell. Then the page on a server that lacks a data file shows the program's
-own message. At chosen moments the canvas must show exactly what tipsnake-headless
+own message, and a recorded session (tests/session/sessions/) replays in the page with the same
+frame checksums. At chosen moments the canvas must show exactly what tipsnake-headless
 snapshots of the same screens show (the time of day, which seeds the random numbers, pinned for
 both), and the page's console must have no uncaught error.
 
@@ -28,6 +29,7 @@ DATA_FILES = ["zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat", "ZUVURI.SFX", "zlgr22
 TABLE = "".join(f"{p:6.2f}\r\n" for p in [5, 4.5, 4, 3.5, 3, 2.5, 2, 1.5, 1, -0.5]) + "Nimbo\r\n" * 10
 PINNED_TIME = "12:00:00.00"  # tipsnake-headless's time of day
 SCREEN_TIMEOUT = 60
+REPLAYED = os.path.join(HERE, "..", "..", "session", "sessions", "hard_game.session")
 
 
 def read_indexed_png(path):
@@ -187,6 +189,8 @@ def main():
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
     os.remove(os.path.join(lacking, "zt22spr.dat"))
+    # A kept session, to replay in the page.
+    shutil.copy(REPLAYED, served)
 
     class QuietHandler(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
@@ -240,6 +244,21 @@ def main():
             browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the program without its sprites")
             run.text_shows("ERROR 2: Datafile ZT22SPR.DAT not found!", "the program's own message")
             print("ok - a data file missing on the server: the program's own message on the text screen")
+            # The recorded session: every frame check and the end as recorded.
+            with open(REPLAYED) as f:
+                recorded_code = int([line for line in f if line.startswith("end ")][0].split()[3])
+            browser.events.clear()
+            browser.command("Page.navigate", url=f"{address}/page/?replay={os.path.basename(REPLAYED)}")
+            browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the replay", 300)
+            code = browser.evaluate("tipsnakePage.exitCode")
+            said = [" ".join(str(a.get("value")) for a in e["params"]["args"]) for e in browser.events
+                    if e["method"] == "Runtime.consoleAPICalled"]
+            if code != recorded_code or not any("the same frames as recorded" in line for line in said):
+                raise DevToolsError(f"the replay ended with exit code {code} (recorded: {recorded_code}), saying: {said}")
+            errors = uncaught_errors(browser.events)
+            if errors:
+                raise DevToolsError("the page's console has errors during the replay: " + "; ".join(map(str, errors)))
+            print("ok - a recorded session replays in the page with the same frame checksums")
     except DevToolsError as e:
         print(f"FAIL: {e}")
         failures = 1
