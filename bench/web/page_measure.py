@@ -1,7 +1,7 @@
 """Measures the browser page in headless Chromium: the time from the page's load to the banner,
 the frames a second in the menu (which waits 15 ms and then the retrace, so it draws every
 second retrace: 35.04 a second) and in a game (and the gaps of more than one retrace between
-frames, and the longest), and how busy the page's main thread is (the DevTools protocol's
+frames, and the longest), the sound played with the output's latencies, and how busy the page's main thread is (the DevTools protocol's
 TaskDuration over the wall time).
 
 Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu unless told; the game lasts until the wall)"""
@@ -62,7 +62,9 @@ def main():
             browser.wait_for("window.tipsnakePage && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner")
             loaded = browser.evaluate("tipsnakePage.frameTimes[0]")
             print(f"page load to the first picture: {loaded:.0f} ms (performance.now() from the navigation)")
-            press(browser, "0")
+            browser.command("Input.dispatchKeyEvent", type="keyDown", key="2", code="Digit2",
+                            windowsVirtualKeyCode=50, text="2")  # the sound card at port 220
+            browser.command("Input.dispatchKeyEvent", type="keyUp", key="2", code="Digit2", windowsVirtualKeyCode=50)
             press(browser, "Enter")
             browser.wait_for("tipsnakePage.mode === 0x13", "the intro")
             time.sleep(9)  # the intro and the title run by themselves; Enter then opens the menu
@@ -74,6 +76,11 @@ def main():
             press(browser, "Right")
             # The snake starts at x 100 going right: it meets the wall after about 3 s.
             measure(browser, "a game, the snake on its way to the wall", 2.5)
+            time.sleep(1)
+            latency = browser.evaluate("tipsnakePage.audioLatency()")
+            print(f"sound: {browser.evaluate('tipsnakePage.soundsStarted')} transfers played, each started when the card "
+                  f"starts it; the output at {latency['rate']} Hz, the context's latency "
+                  f"{1000 * latency['base']:.1f} ms, the device's {1000 * latency['output']:.1f} ms")
     finally:
         server.shutdown()
 

@@ -20,11 +20,18 @@ mergeInto(LibraryManager.library, {
     storage: 'loading',  // then 'kept', or 'refused'
     // What the page shows, for the page's readers (its tests among them): the console text,
     // the video mode, whether the program has ended and with which code, the frames drawn, the
-    // files written to the browser's storage.
-    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0},
+    // files written to the browser's storage, the sounds started.
+    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0, soundsStarted: 0},
 
     start: function() {
       window.tipsnakePage = TipsnakePage.state;
+      // The sound output's latencies in seconds (the context's own and the device's), or null
+      // before a key or a click has allowed sound.
+      TipsnakePage.state.audioLatency = function() {
+        var audio = TipsnakePage.audio;
+        return audio && {base: audio.context.baseLatency, output: audio.context.outputLatency || 0,
+                         rate: audio.context.sampleRate};
+      };
       // A file of the game's folder as text (one character a byte), or null.
       TipsnakePage.state.gameFile = function(name) {
         try {
@@ -60,6 +67,8 @@ mergeInto(LibraryManager.library, {
         return served(name).then(function(bytes) { if (bytes) FS.writeFile(folder + '/' + name, bytes); });
       });
       var kept = new Promise(function(resolve) {
+        // Without IndexedDB at all IDBFS would stop the program; a refused one fails the sync.
+        if (typeof indexedDB === 'undefined' || !indexedDB) return resolve(false);
         try {
           FS.mount(IDBFS, {}, TipsnakePage.keptFolder);
           FS.syncfs(true, function(error) { resolve(!error); });
@@ -274,6 +283,7 @@ mergeInto(LibraryManager.library, {
     source.connect(audio.gain);
     source.start();
     TipsnakePage.source = source;
+    TipsnakePage.state.soundsStarted++;
   },
 
   web_audio_stop__deps: ['$TipsnakePage'],

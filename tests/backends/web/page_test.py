@@ -2,8 +2,8 @@
 screen, the sound-card answer typed, the intro, a game into the wall, the name entry, the hall of
 fame with the new row; the page reloaded with the row still in the browser's storage; the exit
 screen and the farewell. Then the page on a server that lacks a data file shows the program's
-own message, and a recorded session (tests/session/sessions/) replays in the page with the same
-frame checksums. At chosen moments the canvas must show exactly what tipsnake-headless
+own message, a recorded session (tests/session/sessions/) replays in the page with the same
+frame checksums, and a browser that refuses storage plays on and is told so. At chosen moments the canvas must show exactly what tipsnake-headless
 snapshots of the same screens show (the time of day, which seeds the random numbers, pinned for
 both), and the page's console must have no uncaught error.
 
@@ -259,6 +259,27 @@ def main():
             if errors:
                 raise DevToolsError("the page's console has errors during the replay: " + "; ".join(map(str, errors)))
             print("ok - a recorded session replays in the page with the same frame checksums")
+            # A browser that refuses storage (as in private mode): the game plays, the new row is in
+            # the table for the session, and the page says once that it cannot keep it.
+            browser.command("Page.addScriptToEvaluateOnNewDocument",
+                            source="Object.defineProperty(window, 'indexedDB', {value: undefined});")
+            browser.events.clear()
+            run.load()
+            run.key("Enter")
+            run.shows("playfield")
+            run.key("Right")
+            run.shows("result", rows=160)
+            for name in ("A", "b", "Enter"):
+                run.key(name)
+            run.shows("halloffame")
+            browser.wait_for("document.getElementById('notice').textContent.indexOf('does not let the page keep') >= 0",
+                             "the notice that the high scores cannot be kept")
+            if "Ab" not in (browser.evaluate("tipsnakePage.gameFile('zlgr22.hip')") or ""):
+                raise DevToolsError("without storage the new row is not in the session's table")
+            errors = uncaught_errors(browser.events)
+            if errors:
+                raise DevToolsError("the page's console has errors without storage: " + "; ".join(map(str, errors)))
+            print("ok - storage refused: the game plays, the table lasts the session, the page says so")
     except DevToolsError as e:
         print(f"FAIL: {e}")
         failures = 1
