@@ -3,6 +3,7 @@
 # Used by ./play and ./check; safe to run again (it does nothing when everything is there).
 # It says what it installs and one line per stage; the package tool's own output goes to
 # build/install-build-deps.log, shown when a stage fails.
+# With --web also what the browser page needs (./play --web and ./check).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev
@@ -22,6 +23,10 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-d
 # server is PipeWire's keeps it: installing PulseAudio would replace it, so those tests are skipped.
 if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
   packages+=(pulseaudio pulseaudio-utils)
+fi
+if [ "${1:-}" = --web ]; then
+  # the browser page: Emscripten (its optimizer needs acorn) and the browser its test drives
+  packages+=(emscripten node-acorn chromium)
 fi
 
 missing=()

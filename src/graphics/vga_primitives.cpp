@@ -87,11 +87,13 @@ void WaitRetrace(Machine& machine) {
 constexpr std::size_t kVisiblePixels = 64000;
 
 void CopyScreenToBuffer(Machine& machine, const HeapBlock& buffer) {
-  std::ranges::copy(machine.DisplayWindow().first(kVisiblePixels), machine.Bytes(buffer).begin());
+  const auto screen = machine.DisplayWindow().first(kVisiblePixels);
+  std::copy(screen.begin(), screen.end(), machine.Bytes(buffer).begin());
 }
 
 void CopyBufferToScreen(Machine& machine, const HeapBlock& buffer) {
-  std::ranges::copy(machine.Bytes(buffer).first(kVisiblePixels), machine.DisplayWindow().begin());
+  const auto pixels = machine.Bytes(buffer).first(kVisiblePixels);
+  std::copy(pixels.begin(), pixels.end(), machine.DisplayWindow().begin());
 }
 
 void BlankPalette(Machine& machine) {

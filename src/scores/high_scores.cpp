@@ -1,7 +1,8 @@
 #include "scores/high_scores.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
+#include <cstdlib>
 
 #include "dos/dos_files.h"
 #include "dos/format_fixed.h"
@@ -55,10 +56,13 @@ double ReadReal(TextFileReader& file) {
   std::string word;
   while (!IsBlank(file.PeekCharacter())) word += static_cast<char>(file.ReadCharacter());
   if (!IsRealNumber(word)) RaiseRunTimeError(kErrorInvalidNumericFormat, "ReadHighScores");
-  const char* first = word.data() + (word[0] == '+' ? 1 : 0);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(first, word.data() + word.size(), value);
-  if (error != std::errc{} || end != word.data() + word.size()) {
+  // The word is a well-formed number by now; strtod reads it as the C locale has it (the program
+  // never sets another), and says when it is out of a double's range. (Not from_chars: the
+  // browser build's C++ library has it for integers only.)
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(word.c_str(), &end);
+  if (errno == ERANGE || end != word.c_str() + word.size()) {
     RaiseRunTimeError(kErrorInvalidNumericFormat, "ReadHighScores");
   }
   return value;

@@ -1,9 +1,9 @@
 #include "session/recording_host.h"
 
-#include <charconv>
 
 #include "dos/machine.h"
 #include "dos/run_time_error.h"
+#include "session/promille_text.h"
 #include "session/session_folders.h"
 
 namespace tipsnake::session {
@@ -99,11 +99,9 @@ TimeOfDay RecordingHost::LocalTime() {
 }
 
 void RecordingHost::GameOver(double promille) {
-  char text[40];
-  const auto result = std::to_chars(text, text + sizeof text, promille);
   Event e;
   e.kind = Event::Kind::kGame;
-  e.text = std::string(text, result.ptr);
+  e.text = PromilleText(promille);
   Add(std::move(e));
   inner_.GameOver(promille);
 }

@@ -1,11 +1,11 @@
 #include "session/replay_host.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 
 #include "dos/machine.h"
 #include "dos/run_time_error.h"
+#include "session/promille_text.h"
 #include "session/session_folders.h"
 
 namespace tipsnake::session {
@@ -172,10 +172,8 @@ TimeOfDay ReplayHost::LocalTime() {
 void ReplayHost::GameOver(double promille) {
   const Event* e = Next();
   if (!e || e->kind != Event::Kind::kGame || e->call != calls_) Diverge("a game ends where it did not in the recording");
-  char text[40];
-  const auto result = std::to_chars(text, text + sizeof text, promille);
-  if (e->text != std::string(text, result.ptr)) {
-    Diverge("a game ends with " + std::string(text, result.ptr) + " promille, recorded: " + e->text);
+  if (const std::string text = PromilleText(promille); e->text != text) {
+    Diverge("a game ends with " + text + " promille, recorded: " + e->text);
   }
   games_.push_back(e->text);
   ++next_;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "session/promille_text.h"
+
 namespace tipsnake::session {
 
 namespace {
@@ -132,10 +134,7 @@ std::string ParseEvent(std::string_view line, Event& e) {
     e.kind = Event::Kind::kScreen;
   } else if (kind == "game") {
     const std::string_view promille = Word(line);
-    double parsed = 0;
-    const auto result = std::from_chars(promille.data(), promille.data() + promille.size(), parsed);
-    if (promille.empty() || promille.size() > 32 || result.ec != std::errc{} ||
-        result.ptr != promille.data() + promille.size() || !line.empty()) {
+    if (promille.empty() || promille.size() > 32 || !IsPromilleText(promille) || !line.empty()) {
       return "a game needs its promille";
     }
     e.kind = Event::Kind::kGame;

@@ -111,7 +111,10 @@ void ShowExitScreen(Program& program) {
 
   // The menu's BackgroundCopy is the off-screen frame of the whole show.
   const HeapBlock frame = pictures.BackgroundCopy;
-  std::ranges::fill(machine.Bytes(frame).first(kPicturePixelBytes), std::uint8_t{0});
+  {
+    const auto picture = machine.Bytes(frame).first(kPicturePixelBytes);
+    std::fill(picture.begin(), picture.end(), std::uint8_t{0});
+  }
   ZoomTheStein(program, frame);
   LoadExitPicture(program);
   DissolveExitPicture(program, frame);
@@ -164,7 +167,8 @@ void ZoomSprite(Program& program, double left, double top, double w, double h, c
 }
 
 void ClearZoomArea(Program& program, std::uint8_t value, const HeapBlock& target) {
-  std::ranges::fill(program.machine.Bytes(target).first(kZoomAreaBytes), value);
+  const auto area = program.machine.Bytes(target).first(kZoomAreaBytes);
+  std::fill(area.begin(), area.end(), value);
 }
 
 }  // namespace tipsnake

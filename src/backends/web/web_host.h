@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/host.h"
+#include "backends/text_screen/text_screen_picture.h"
+#include "dos/text_console.h"
+
+namespace tipsnake {
+
+// The sound card's output played through the page's Web Audio: each transfer whole, resampled
+// by the browser to its output rate; the speaker switch is a gain of 0 or 1.
+class WebAudio : public AudioOutput {
+ public:
+  void StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) override;
+  void StopTransfer() override;
+  void SetSpeaker(bool on) override;
+};
+
+// The browser machine: the 320 by 200 mode and the text screen in the page's canvas, the
+// page's monotonic clock, keys from its key events, and waits that give the browser its turn
+// (the program is suspended there and resumed by the browser's timer), so the page stays
+// responsive. The high-score file is kept in the browser's storage whenever the program has
+// written it.
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  void Attach(Machine& machine) override { machine_ = &machine; }
+  ConsoleSink* Console() override { return &consoleWatch_; }
+  Ticks Now() override;
+  void WaitUntil(Ticks deadline) override;
+  void WaitForKeystroke() override;
+  void PollInput() override;
+  std::optional<std::string> ReadTypedLine() override;
+  void VideoModeSet(std::uint8_t mode) override;
+  void RetraceBegan() override;
+  TimeOfDay LocalTime() override;
+  AudioOutput* Audio() override { return &audio_; }
+
+  // The program has ended: its last screen stays in the page and the high scores are kept.
+  void Finish(int exitCode);
+
+ private:
+  // The longest a wait for a keystroke gives the browser before its caller looks again.
+  static constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;
+  // A program that looks at the keys without waiting gives the browser its turn this often.
+  static constexpr Ticks kLongestBusyStretch = 50 * kTicksPerMillisecond;
+  // How often the high-score file is looked at for changes.
+  static constexpr Ticks kScoreLookGap = 500 * kTicksPerMillisecond;
+
+  // Counts what the program writes on the console, to tell when the page's copy is out of date.
+  class ConsoleWatch : public ConsoleSink {
+   public:
+    void Text(int, int, std::string_view, std::uint8_t) override { ++writes; }
+    void NewRow(bool) override { ++writes; }
+    void CursorMoved(int, int) override { ++writes; }
+    void Cleared(std::uint8_t) override { ++writes; }
+    void TypedLineEchoed(int, int, std::string_view, std::uint8_t) override { ++writes; }
+    std::uint64_t writes = 0;
+  };
+
+  // Gives the browser its turn for up to `until` (or a key press, with `wakeOnKey`), then takes
+  // the keys that came meanwhile.
+  void GiveTurn(Ticks until, bool wakeOnKey);
+  void TakeKeys();
+  bool FrameChanged();
+  void ShowFrame();
+  void ShowFrameIfChanged();
+  const TextConsole& ShownConsole() const;
+  Ticks NextBlinkAt();
+  void PublishScreenIfChanged();
+  void KeepScoresIfDue();
+
+  double startMs_ = 0;
+  Machine* machine_ = nullptr;
+  WebAudio audio_;
+  ConsoleWatch consoleWatch_;
+  bool textShown_ = true;
+  TextScreenPicture textScreen_;
+  std::optional<TextConsole> typing_;  // the console with the line being typed on it
+  std::vector<std::uint8_t> shown_ = std::vector<std::uint8_t>(64000);
+  std::uint64_t shownDacGeneration_ = 0;
+  bool shownValid_ = false;
+  std::vector<std::uint8_t> rgba_;
+  Ticks lastTurnAt_ = 0;
+  Ticks scoresLookedAt_ = 0;
+  std::uint64_t publishedWrites_ = ~std::uint64_t{0};
+  std::uint8_t publishedMode_ = 0xFF;
+  std::string publishedTyping_;
+};
+
+}  // namespace tipsnake
