@@ -42,19 +42,28 @@ bytes_of() { echo $(($1 * 48000 * 4)); }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 # replay RECORDING: replays the session in the window until RECORDING (which the disk driver
-# writes in real time) holds 15 s of sound, past the game over, then ends the game.
+# writes in real time) holds the whole game over and a second after it, then ends the game.
 replay() {
   local recording=$1 game i
   (cd "$work/game" && exec "$tipsnake" --replay "$session" </dev/null >"$work/replay.out" 2>&1) &
   game=$!
   pids+=("$game")
-  for i in $(seq 1200); do
-    [ "$(size_of "$recording")" -ge "$(bytes_of 15)" ] && break
+  for i in $(seq 240); do
+    if [ "$(size_of "$recording")" -ge "$(bytes_of 3)" ] &&
+      "$check" "$recording" 48000 2>/dev/null | grep -q "effect 3 whole"; then
+      break
+    fi
     kill -0 "$game" 2>/dev/null || break
+    sleep 0.5
+  done
+  "$check" "$recording" 48000 2>/dev/null | grep -q "effect 3 whole" ||
+    fail "in 120 s the recording ($(size_of "$recording") bytes) never held the whole game over: $(tail -3 "$work/replay.out")"
+  # A second more, for the quiet after it.
+  local enough=$(($(size_of "$recording") + $(bytes_of 1)))
+  for i in $(seq 100); do
+    [ "$(size_of "$recording")" -ge "$enough" ] && break
     sleep 0.1
   done
-  [ "$(size_of "$recording")" -ge "$(bytes_of 15)" ] ||
-    fail "the recording never held 15 s of sound ($(size_of "$recording") bytes): $(tail -3 "$work/replay.out")"
   kill "$game" 2>/dev/null
   wait "$game" 2>/dev/null
 }
