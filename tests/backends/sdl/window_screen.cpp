@@ -40,7 +40,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 
 namespace {
 
