@@ -11,6 +11,8 @@
 #include <iostream>
 
 #include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_gamepads.h"
+#include "backends/sdl/screenshot_writer.h"
 #include "backends/sdl/sdl_key_translation.h"
 #include "backends/terminal/cp437.h"
 #include "dos/machine.h"
@@ -65,6 +67,8 @@ AudioOutput* DesktopHost::Audio() {
 void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
+  gamepads_.reset();
+  screenshots_.reset();  // what is still queued is written first
   window_.reset();
   if (!ConsoleInWindow()) {
     if (machine_) renderer_.Finish(machine_->console());
@@ -81,6 +85,7 @@ void DesktopHost::Shutdown() {
     std::cerr << "tipsnake: the sound output went away during the game, so the sound card played on unheard"
               << std::endl;
   }
+  SayScreenshotFailures();
 }
 
 Ticks DesktopHost::Now() {
@@ -143,7 +148,7 @@ bool DesktopHost::WaitForWindowEvent(Ticks until) {
     return false;
   }
   SDL_Event event;
-  const int milliseconds = static_cast<int>(remaining / kTicksPerMillisecond) - 1;
+  const int milliseconds = LongestEventWait(static_cast<int>(remaining / kTicksPerMillisecond) - 1);
   if (window_->EventSocket() < 0) {
     if (SDL_WaitEventTimeout(&event, milliseconds) != 1) return false;
   } else if (SDL_PollEvent(&event) != 1) {
@@ -285,6 +290,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
     return;
   }
   if (mode != 0x13) {
+    gamepads_.reset();
     window_.reset();
     typematic_ = Typematic{};
     shownValid_ = false;
@@ -302,6 +308,8 @@ void DesktopHost::OpenWindow() {
     throw ProgramEnd{kExitNoDisplay};
   }
   SDL_StartTextInput();
+  OpenGamepads();
+  titleNoteUntil_.reset();
   shownValid_ = false;
   textScreen_.Forget();
   ShowFrame();
@@ -331,6 +339,7 @@ void DesktopHost::ShowFrame() {
   }
   ++framesPresented_;
   if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
+  TakeScreenshotIfAsked();
 }
 
 void DesktopHost::ShowFrameIfChanged() {
@@ -361,6 +370,7 @@ void DesktopHost::PumpWindowEvents() {
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
   for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+  NoteScreenshotResults();
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
@@ -396,6 +406,11 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         textOfPressTaken_ = true;
         break;
       }
+      if (key.scancode == SDL_SCANCODE_F12) {  // a screenshot; no key for the game
+        AskForScreenshot();
+        textOfPressTaken_ = true;
+        break;
+      }
       // Every key pressed, Shift too, becomes the one the typematic repeats.
       typematic_.Press(static_cast<int>(key.scancode), Now());
       if (IsModifierKey(key.scancode)) break;
@@ -417,7 +432,9 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         typematic_.Bind(keystroke);
       }
       break;
-    default: break;
+    default:
+      if (gamepads_) PressPadKeys(gamepads_->Handle(event));
+      break;
   }
 }
 
