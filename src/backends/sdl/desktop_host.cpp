@@ -68,7 +68,7 @@ void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
   gamepads_.reset();
-  screenshots_.reset();  // what is still queued is written first
+  FinishScreenshots();
   window_.reset();
   if (!ConsoleInWindow()) {
     if (machine_) renderer_.Finish(machine_->console());
@@ -148,6 +148,7 @@ bool DesktopHost::WaitForWindowEvent(Ticks until) {
     return false;
   }
   SDL_Event event;
+  NoteScreenshotResults();  // the title's note may be due to change
   const int milliseconds = LongestEventWait(static_cast<int>(remaining / kTicksPerMillisecond) - 1);
   if (window_->EventSocket() < 0) {
     if (SDL_WaitEventTimeout(&event, milliseconds) != 1) return false;

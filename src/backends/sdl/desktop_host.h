@@ -144,8 +144,9 @@ class DesktopHost : public Host {
   // keyboard's own keys go.
   void PressPadKeys(const std::vector<PadKeyChange>& changes);
   // The longest a wait for the window's events may sleep: controllers are read only when SDL's
-  // queue is, so while one is attached a wait looks at them often.
-  int LongestEventWait(int milliseconds) const;
+  // queue is, so while one is attached a wait looks at them often; a screenshot being written,
+  // and the title's note, are looked at when due too.
+  int LongestEventWait(int milliseconds);
   // ---- screenshots (desktop_screenshots.cpp) ----
   // F12: the next frame is presented, and then written to the pictures folder.
   void AskForScreenshot();
@@ -153,6 +154,8 @@ class DesktopHost : public Host {
   void TakeScreenshotIfAsked();
   // Shows how the written screenshots went in the window's title, for two seconds.
   void NoteScreenshotResults();
+  // At the end: the screenshots still queued are written, and their failures said with the rest.
+  void FinishScreenshots();
   void SayScreenshotFailures();
 
   Options options_;

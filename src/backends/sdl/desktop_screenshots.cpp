@@ -15,6 +15,10 @@ namespace {
 
 constexpr Ticks kTitleNoteTime = 2 * kTicksPerSecond;
 
+std::string FailureLine(const ScreenshotResult& result) {
+  return "tipsnake: the screenshot was not written: " + result.text;
+}
+
 }  // namespace
 
 void DesktopHost::AskForScreenshot() {
@@ -53,7 +57,7 @@ void DesktopHost::NoteScreenshotResults() {
       window_->SetTitleNote("screenshot " + result->text);
     } else {
       window_->SetTitleNote("the screenshot failed");
-      const std::string line = "tipsnake: the screenshot was not written: " + result->text;
+      const std::string line = FailureLine(*result);
       // With the console on the terminal a line now would break the drawn console: it is said
       // at the end, once the terminal is itself again.
       if (ConsoleInWindow()) {
@@ -64,6 +68,14 @@ void DesktopHost::NoteScreenshotResults() {
     }
     titleNoteUntil_ = Now() + kTitleNoteTime;
   }
+}
+
+void DesktopHost::FinishScreenshots() {
+  if (!screenshots_) return;
+  for (const ScreenshotResult& result : screenshots_->Finish()) {
+    if (!result.written) screenshotFailures_.push_back(FailureLine(result));
+  }
+  screenshots_.reset();
 }
 
 void DesktopHost::SayScreenshotFailures() {

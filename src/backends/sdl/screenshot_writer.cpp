@@ -1,6 +1,7 @@
 #include "backends/sdl/screenshot_writer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "backends/png/indexed_png.h"
@@ -42,13 +43,18 @@ ScreenshotResult WriteScreenshot(const ScreenshotRequest& request, const std::op
 
 ScreenshotWriter::ScreenshotWriter(FolderFinder findFolder) : findFolder_(std::move(findFolder)) {}
 
-ScreenshotWriter::~ScreenshotWriter() {
+ScreenshotWriter::~ScreenshotWriter() { Finish(); }
+
+std::vector<ScreenshotResult> ScreenshotWriter::Finish() {
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  std::vector<ScreenshotResult> results(std::make_move_iterator(finished_.begin()), std::make_move_iterator(finished_.end()));
+  finished_.clear();
+  return results;
 }
 
 void ScreenshotWriter::Queue(ScreenshotRequest request) {
@@ -68,6 +74,11 @@ std::optional<ScreenshotResult> ScreenshotWriter::TakeFinished() {
   return result;
 }
 
+bool ScreenshotWriter::Busy() {
+  std::lock_guard lock(mutex_);
+  return writing_ || !queued_.empty() || !finished_.empty();
+}
+
 void ScreenshotWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -75,9 +86,11 @@ void ScreenshotWriter::Work() {
     if (queued_.empty()) return;  // ending, with nothing left to write
     ScreenshotRequest request = std::move(queued_.front());
     queued_.pop_front();
+    writing_ = true;
     lock.unlock();
     ScreenshotResult result = WriteScreenshot(request, findFolder_());
     lock.lock();
+    writing_ = false;
     finished_.push_back(std::move(result));
   }
 }

@@ -47,12 +47,16 @@ class ScreenshotWriter {
   explicit ScreenshotWriter(FolderFinder findFolder);
   // Writes what is still queued, then ends the thread.
   ~ScreenshotWriter();
+  // The same, giving the results not taken yet.
+  std::vector<ScreenshotResult> Finish();
   ScreenshotWriter(const ScreenshotWriter&) = delete;
   ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
 
   void Queue(ScreenshotRequest request);
   // The result of a screenshot written since the last call, oldest first; nullopt when none.
   std::optional<ScreenshotResult> TakeFinished();
+  // True while a screenshot is queued, being written, or its result not taken yet.
+  bool Busy();
 
  private:
   void Work();
@@ -62,6 +66,7 @@ class ScreenshotWriter {
   std::deque<ScreenshotRequest> queued_;
   std::deque<ScreenshotResult> finished_;
   bool ending_ = false;
+  bool writing_ = false;
   std::thread thread_;  // started with the first screenshot
 };
 
