@@ -1,7 +1,7 @@
 // A PNG file of any bytes, as `pack` reads the pictures, logo and sprites a user edited:
 // ReadIndexedPng gives either an indexed image whose pixels all name one of its colours, or no
 // image and a reason; an image it gives, written and read again, is the same image.
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "fuzz_support.h"
 
 using namespace tipsnake;

@@ -9,6 +9,7 @@ namespace tipsnake {
 struct Keystroke {
   std::uint8_t character = 0;
   std::uint8_t scanCode = 0;
+  bool operator==(const Keystroke&) const = default;
 };
 
 // PC scan codes of the keys the game and the front ends need by name.

@@ -62,6 +62,7 @@ void TakeWindowSettings(const tipsnake::CommandLine& line, HostOptions& options)
   }
   if (line.fullscreen) window.fullScreen = true;
   if (line.scale) window.scale = *line.scale;
+  options.gamepad = stored.gamepad.value_or(true);  // "gamepad = no" opens no controller
   options.settingsFile = file;
   options.storedSettings = stored;
 }

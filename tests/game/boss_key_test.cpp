@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "dos/run_time_error.h"
 #include "game/boss_key_screen.h"
 #include "game/game_loop.h"

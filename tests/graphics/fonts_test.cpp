@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "backends/headless/headless_host.h"
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "graphics/large_font.h"
 #include "graphics/large_glyph_table.h"
 #include "graphics/small_font.h"

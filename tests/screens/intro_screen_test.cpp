@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/headless/headless_host.h"
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "dos/run_time_error.h"
 #include "screens/intro_screen.h"
 #include "support/data_files.h"

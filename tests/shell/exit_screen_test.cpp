@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backends/headless/headless_host.h"
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "dos/run_time_error.h"
 #include "graphics/palettes.h"
 #include "shell/exit_screen.h"

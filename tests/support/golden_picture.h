@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 
 namespace tipsnake::testing {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "colours.h"
 #include "data_set.h"
 #include "kit_commands.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "kit_commands.h"
 #include "support/temp_folder.h"
 

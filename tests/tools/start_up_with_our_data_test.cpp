@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "kit_commands.h"
 #include "our_data_set.h"
 #include "support/headless_run.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "backends/headless/headless_host.h"
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "scores/high_scores.h"
 #include "shell/run_tipsnake.h"
 #include "support/golden_picture.h"

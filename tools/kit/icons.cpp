@@ -11,7 +11,7 @@
 #include <numbers>
 #include <string>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "colours.h"
 #include "data_set.h"
 #include "picture_helpers.h"

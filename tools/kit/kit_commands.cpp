@@ -1,6 +1,6 @@
 #include "kit_commands.h"
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "colours.h"
 #include "document.h"
 #include "logo.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "backends/text_screen/text_screen_picture.h"
 #include "dos/machine.h"
 

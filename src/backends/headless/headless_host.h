@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backends/headless/headless_script.h"
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "backends/host.h"
 #include "dos/text_console.h"
 

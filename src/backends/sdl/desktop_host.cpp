@@ -11,6 +11,8 @@
 #include <iostream>
 
 #include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_gamepads.h"
+#include "backends/sdl/screenshot_writer.h"
 #include "backends/sdl/sdl_key_translation.h"
 #include "backends/terminal/cp437.h"
 #include "dos/machine.h"
@@ -67,6 +69,8 @@ void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
   audio_.reset();
   KeepWindowSettings(true);
+  gamepads_.reset();
+  FinishScreenshots();
   window_.reset();
   if (!ConsoleInWindow()) {
     if (machine_) renderer_.Finish(machine_->console());
@@ -86,6 +90,7 @@ void DesktopHost::Shutdown() {
   if (const std::string failure = settingsKeeper_.TakeFailure(); !failure.empty()) {
     std::cerr << "tipsnake: " << failure << std::endl;
   }
+  SayScreenshotFailures();
 }
 
 Ticks DesktopHost::Now() {
@@ -148,7 +153,8 @@ bool DesktopHost::WaitForWindowEvent(Ticks until) {
     return false;
   }
   SDL_Event event;
-  const int milliseconds = static_cast<int>(remaining / kTicksPerMillisecond) - 1;
+  NoteScreenshotResults();  // the title's note may be due to change
+  const int milliseconds = LongestEventWait(static_cast<int>(remaining / kTicksPerMillisecond) - 1);
   if (window_->EventSocket() < 0) {
     if (SDL_WaitEventTimeout(&event, milliseconds) != 1) return false;
   } else if (SDL_PollEvent(&event) != 1) {
@@ -291,6 +297,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
   }
   if (mode != 0x13) {
     KeepWindowSettings(true);
+    gamepads_.reset();
     window_.reset();
     typematic_ = Typematic{};
     shownValid_ = false;
@@ -309,6 +316,8 @@ void DesktopHost::OpenWindow() {
   }
   SDL_StartTextInput();
   NoteWindowOpened();
+  OpenGamepads();
+  titleNoteUntil_.reset();
   shownValid_ = false;
   textScreen_.Forget();
   ShowFrame();
@@ -338,6 +347,7 @@ void DesktopHost::ShowFrame() {
   }
   ++framesPresented_;
   if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
+  TakeScreenshotIfAsked();
 }
 
 void DesktopHost::ShowFrameIfChanged() {
@@ -370,6 +380,7 @@ void DesktopHost::PumpWindowEvents() {
   while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
   for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
   if (settingsKeeper_.Pending()) KeepWindowSettings(false);
+  NoteScreenshotResults();
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
@@ -415,6 +426,11 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         textOfPressTaken_ = true;
         break;
       }
+      if (key.scancode == SDL_SCANCODE_F12) {  // a screenshot; no key for the game
+        AskForScreenshot();
+        textOfPressTaken_ = true;
+        break;
+      }
       // Every key pressed, Shift too, becomes the one the typematic repeats.
       typematic_.Press(static_cast<int>(key.scancode), Now());
       if (IsModifierKey(key.scancode)) break;
@@ -436,7 +452,9 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         typematic_.Bind(keystroke);
       }
       break;
-    default: break;
+    default:
+      if (gamepads_) PressPadKeys(gamepads_->Handle(event));
+      break;
   }
 }
 

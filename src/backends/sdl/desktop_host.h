@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/host.h"
 #include "backends/sdl/sdl_window.h"
@@ -24,6 +25,9 @@ union SDL_Event;
 namespace tipsnake {
 
 class SdlAudio;
+class SdlGamepads;
+class ScreenshotWriter;
+struct PadKeyChange;
 
 // The exit code when the window is needed (for mode 0x13, or for the console in the window) and
 // none can be opened.
@@ -52,6 +56,8 @@ class DesktopHost : public Host {
     // settings that file held at the start.
     std::optional<std::filesystem::path> settingsFile;
     DesktopSettings storedSettings;
+    // Game controllers steer as the arrows, Enter and Escape; false: none is opened.
+    bool gamepad = true;
   };
   DesktopHost() : DesktopHost(Options{}) {}
   explicit DesktopHost(Options options);
@@ -146,7 +152,32 @@ class DesktopHost : public Host {
   // Reads what the terminal sends for keys, waiting up to `timeoutMs` (negative: no limit).
   void ReadTerminalKeys(int timeoutMs);
 
+  // ---- game controllers (desktop_gamepads.cpp) ----
+  void OpenGamepads();
+  // The pad's key presses and releases, into the keyboard buffer and the typematic as the
+  // keyboard's own keys go.
+  void PressPadKeys(const std::vector<PadKeyChange>& changes);
+  // The longest a wait for the window's events may sleep: controllers are read only when SDL's
+  // queue is, so while one is attached a wait looks at them often; a screenshot being written,
+  // and the title's note, are looked at when due too.
+  int LongestEventWait(int milliseconds);
+  // ---- screenshots (desktop_screenshots.cpp) ----
+  // F12: the next frame is presented, and then written to the pictures folder.
+  void AskForScreenshot();
+  // Right after a present: hands the frame just shown to the writer when one was asked for.
+  void TakeScreenshotIfAsked();
+  // Shows how the written screenshots went in the window's title, for two seconds.
+  void NoteScreenshotResults();
+  // At the end: the screenshots still queued are written, and their failures said with the rest.
+  void FinishScreenshots();
+  void SayScreenshotFailures();
+
   Options options_;
+  std::unique_ptr<SdlGamepads> gamepads_;
+  std::unique_ptr<ScreenshotWriter> screenshots_;
+  bool screenshotAsked_ = false;
+  std::optional<Ticks> titleNoteUntil_;  // when the window's title is its own again
+  std::vector<std::string> screenshotFailures_;  // said on standard error at the end
   std::unique_ptr<SdlAudio> audio_;
   bool audioOpened_ = false;
   bool audioMissing_ = false;  // the card asked for speakers and none could be opened

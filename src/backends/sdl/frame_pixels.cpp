@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 
 namespace tipsnake {
 

@@ -13,6 +13,8 @@ namespace tipsnake {
 
 namespace {
 
+constexpr const char* kTitle = "Tipsnake 2.2";
+
 constexpr int kStartWidth = 960, kStartHeight = 720;  // three window pixels per picture pixel across
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, for glGetString
 
@@ -144,7 +146,7 @@ bool SdlWindow::CreateWindow(std::string* error) {
     height = std::max(fit.height, kSmallestWindowHeight);
   }
   const SDL_Point at = StartingPlace(start_, width, height);
-  window_ = SDL_CreateWindow("Tipsnake 2.2", at.x, at.y, width, height,
+  window_ = SDL_CreateWindow(kTitle, at.x, at.y, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
                                  (start_.fullScreen ? static_cast<std::uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u));
   if (!window_) {
@@ -367,6 +369,11 @@ void SdlWindow::PresentThroughSurface(const std::uint8_t* picture, const XrgbPal
   } else {
     SDL_UpdateWindowSurfaceRects(window_, parts.data(), partCount);
   }
+}
+
+void SdlWindow::SetTitleNote(const std::string& note) {
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
 }
 
 }  // namespace tipsnake

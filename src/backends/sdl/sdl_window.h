@@ -81,6 +81,10 @@ class SdlWindow {
   // The socket of the X display connection the window's events come on; -1 on another driver.
   int EventSocket() const { return eventSocket_; }
   PresentPath Path() const { return path_; }
+  // Where the last present put the picture in the window (the bars left out).
+  ScreenRect PictureArea() const { return destination_; }
+  // The title with a note after it ("Tipsnake 2.2 - note"); an empty note gives the title back.
+  void SetTitleNote(const std::string& note);
 
  private:
   SdlWindow() = default;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "backends/terminal/cp437.h"
 #include "backends/web/web_key_translation.h"
 #include "backends/web/web_page.h"

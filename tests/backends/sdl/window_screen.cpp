@@ -44,7 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 #include "backends/sdl/present_geometry.h"
 
 namespace {

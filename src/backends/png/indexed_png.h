@@ -22,8 +22,12 @@ constexpr std::uint8_t DacToEightBit(std::uint8_t v) {
   return static_cast<std::uint8_t>(((v & 63) * 255 * 2 + 63) / (63 * 2));
 }
 
+// Whether a write may replace a file of the same name, or makes a new file or none.
+enum class PngWrite { kReplace, kNewFile };
+
 // Writes the image as an indexed PNG; false (and a reason) on failure.
-bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error = nullptr);
+bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error = nullptr,
+                     PngWrite mode = PngWrite::kReplace);
 // Reads an indexed PNG (bit depth 8 or less, colour type palette); nullopt (and a reason) when
 // the file is missing, broken or not an indexed image.
 std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path, std::string* error = nullptr);

@@ -1,6 +1,6 @@
-#include "backends/headless/indexed_png.h"
+#include "backends/png/indexed_png.h"
 
-#include <png.h>
+#include "backends/png/png_writing.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -16,54 +16,22 @@ struct FileCloser {
   }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-void SetError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-}
+using png_writing::SetError;
 
 }  // namespace
 
-bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error) {
+bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error, PngWrite mode) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) ||
       image.palette.empty() || image.palette.size() > 256) {
     SetError(error, "not a valid indexed image");
     return false;
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    SetError(error, "cannot create " + path.string());
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    SetError(error, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    SetError(error, "cannot write " + path.string());
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colours;
-  for (const auto& c : image.palette) colours.push_back(png_color{c[0], c[1], c[2]});
-  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    SetError(error, "cannot write " + path.string());
-    return false;
-  }
-  return true;
+  png_writing::Layout layout{image.width, image.height, PNG_COLOR_TYPE_PALETTE, {}};
+  for (const auto& c : image.palette) layout.palette.push_back(png_color{c[0], c[1], c[2]});
+  return png_writing::Write(path, layout, mode, [&image](int y) {
+    return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+  }, error);
 }
 
 std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path, std::string* error) {
