@@ -32,8 +32,9 @@ at_end() { own_processes_cleanups=("$1" "${own_processes_cleanups[@]}"); }
 # The NAME=VALUE that carries the mark, for a command line that starts with `env -i`.
 own_mark_setting() { printf 'TIPSNAKE_TEST_MARKS=%s' "$TIPSNAKE_TEST_MARKS"; }
 
-# own_processes_list: the test's processes, a process id a line: those with the mark and their
-# descendants, but not the script, the shell that asks and those between, nor the watchdog.
+# own_processes_list: the test's processes, a process id a line: those with the mark, those below
+# the script, and their descendants, but not the script, the shell that asks and those between,
+# nor the watchdog.
 own_processes_list() {
   local file p line state ppid q
   local -A parent=() marked=()
@@ -59,7 +60,10 @@ own_processes_list() {
     q=$p
     while [ -n "$q" ] && [ "$q" != 0 ] && [ "$q" != 1 ]; do
       [ "$q" = "$own_processes_watchdog" ] && break
-      if [ -n "${marked[$q]-}" ]; then
+      # Marked, or below the script itself: a child the script has forked but that has not yet
+      # started its program still shows the environment the script started with, without the
+      # mark (bash puts what it exports into a child's environment only at the exec).
+      if [ -n "${marked[$q]-}" ] || [ "$q" = "$$" ]; then
         echo "$p"
         break
       fi
