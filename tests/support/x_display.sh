@@ -1,19 +1,19 @@
 # Sourced by the tests that need an X server of their own.
 #
-# start_xvfb LOG: starts Xvfb at a display number that no other server holds and waits until it
+# start_xvfb LOG [WIDTHxHEIGHT]: starts Xvfb (its screen 1024x768 unless given) at a display number that no other server holds and waits until it
 # answers; then DISPLAY names it and $xvfb_pid is its process. Returns 1 when none could be
 # started (its last words are in LOG). Xvfb takes the number's lock file before it listens, so
 # the display is ours once the lock names our server. (Letting Xvfb pick a free number itself
 # is not safe when several start at once: one that gives a number up can remove the socket of
 # the server that kept it.)
 start_xvfb() {
-  local log=$1 attempt n pid i
+  local log=$1 screen=${2:-1024x768} attempt n pid i
   for attempt in $(seq 30); do
     n=$((1000 + RANDOM % 9000))
     if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
     # -noreset: a server resets when its last client leaves, and a game connecting meanwhile
     # finds no display; the looks of xdotool before the game's window opens would do that.
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$log" 2>&1 &
     pid=$!
     for i in $(seq 300); do
       kill -0 "$pid" 2>/dev/null || break  # the number was taken after all: another one
@@ -29,4 +29,21 @@ start_xvfb() {
     wait "$pid" 2>/dev/null
   done
   return 1
+}
+
+# await_game_window PID: waits until the game of process PID has opened its window; then
+# $window names it and the window has the keyboard focus. Returns 1 when the game ended or 30 s
+# went by without a window.
+await_game_window() {
+  local pid=$1 i
+  window=
+  for i in $(seq 300); do
+    window=$(xdotool search --pid "$pid" --name '^Tipsnake 2\.2$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] || return 1
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  return 0
 }

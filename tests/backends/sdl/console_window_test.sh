@@ -56,15 +56,8 @@ export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN
 start_game() {  # start_game ARGUMENTS...: as a desktop starts it, and waits for its window
   (cd "$scratch/game" && exec setsid "$tipsnake" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
   game=$!
-  window=
-  for i in $(seq 300); do
-    window=$(xdotool search --pid "$game" --name '^Tipsnake 2\.2$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { fail "no game window; standard error: $(cat "$scratch/stderr")"; return 1; }
-  xdotool windowfocus --sync "$window" 2>/dev/null
+  await_game_window "$game" ||
+    { fail "no game window; standard error: $(cat "$scratch/stderr")"; return 1; }
   return 0
 }
 shows() {  # shows SCREEN [window-screen options]: until the window shows it
