@@ -11,7 +11,7 @@
 // trail pixel under the head. Prints median, 90th percentile and worst, and the parts of that
 // time: from the key going into the keyboard buffer (the window's events are read when the game
 // looks at the keys, so this part starts at the game's look that found it), and the present's end
-// after its retrace.
+// after the retrace before it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -180,14 +180,17 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Machine& machine, int turns, int 
               seconds, kFrameMs, spreadMs);
   PrintRow("xdotool started -> present showing the turn", total);
   PrintRow("  of it: key in the buffer -> that present", fromBuffer);
-  PrintRow("  of it: end of that present after its retrace", sinceRetrace);
+  PrintRow("  of it: end of that present after the last retrace", sinceRetrace);
   PrintRow("press asked -> xdotool started (not counted)", ask);
   std::printf("frames presented between the key and the turn's frame: 0: %llu, 1: %llu, 2: %llu, more: %llu\n",
               static_cast<unsigned long long>(presentsBetween[0]), static_cast<unsigned long long>(presentsBetween[1]),
               static_cast<unsigned long long>(presentsBetween[2]), static_cast<unsigned long long>(presentsBetween[3]));
-  const double worst = Percentile(total, 1.0), presentWorst = Percentile(sinceRetrace, 1.0);
-  std::printf("within two frames plus the present plus xdotool's start (%.2f + %.2f + %.2f ms): %s\n", 2 * kFrameMs,
-              presentWorst, kXdotoolStartMs, worst <= 2 * kFrameMs + presentWorst + kXdotoolStartMs ? "yes" : "NO");
+  // A key waits for the next tick's look at the keys (0 to 1 frame), and the tick's picture is
+  // presented as soon as it is drawn.
+  const double median = Percentile(total, 0.5), worst = Percentile(total, 1.0);
+  std::printf("median within one frame plus xdotool's start (%.2f + %.2f ms): %s\n", kFrameMs, kXdotoolStartMs,
+              median <= kFrameMs + kXdotoolStartMs ? "yes" : "NO");
+  std::printf("worst within two frames (%.2f ms): %s\n", 2 * kFrameMs, worst <= 2 * kFrameMs ? "yes" : "NO");
   if (turnedByItself > 0 || unseenKeys > 0 || keys.Failures() > 0) {
     std::printf("turned by the program itself: %d, other arrows seen: %d, xdotool failures: %d\n", turnedByItself,
                 unseenKeys, keys.Failures());

@@ -13,6 +13,9 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-d
   desktop-file-utils appstream groff-base man-db lintian dpkg-dev file binutils devscripts
   # for the test that records a session in the window under a virtual display
   xvfb xdotool
+  # for the tests of full screen and resizes under a window manager, and of the window's icon
+  # and class (xwininfo, xprop)
+  openbox x11-utils
   # for the test of the window on a Wayland compositor
   weston
   # for the tests of the text console on terminals of other sizes

@@ -53,3 +53,8 @@ wait_for_game_window() {
   done
   return 1
 }
+
+# await_game_window PID: as wait_for_game_window, with its 30 s; 1 when no window came.
+await_game_window() {
+  wait_for_game_window "$1" 30
+}

@@ -23,4 +23,13 @@ std::vector<RgbaImage> DrawIcons();
 // tipsnake-kit icons DIR: writes DIR/NxN/apps/tipsnake.png for every size above.
 void IconsCommand(const std::filesystem::path& folder);
 
+// The size of the icon the game's window carries itself (a window manager's title bar and task
+// switcher scale it from there).
+inline constexpr int kWindowIconSize = 64;
+
+// tipsnake-kit window-icon FILE: writes FILE, a C++ source that defines WindowIcon() (declared in
+// backends/sdl/window_icon.h) with the pixels of the icon of kWindowIconSize, so the game's
+// window shows the same snake as the desktop entry, installed or not.
+void WindowIconSourceCommand(const std::filesystem::path& file);
+
 }  // namespace tipsnake::kit

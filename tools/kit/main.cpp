@@ -14,7 +14,8 @@ int Usage() {
   std::cerr << "usage: tipsnake-kit build DIR       write the five data files into DIR\n"
                "       tipsnake-kit unpack DIR OUT  take the data files in DIR apart into OUT\n"
                "       tipsnake-kit pack OUT DIR    put the files in OUT together into DIR\n"
-               "       tipsnake-kit icons DIR       write the desktop icons into DIR/NxN/apps/\n";
+               "       tipsnake-kit icons DIR       write the desktop icons into DIR/NxN/apps/\n"
+               "       tipsnake-kit window-icon FILE  write the window's icon as a C++ source FILE\n";
   return 2;
 }
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
       tipsnake::kit::PackCommand(args[1], args[2], notes);
     } else if (args.size() == 2 && args[0] == "icons") {
       tipsnake::kit::IconsCommand(args[1]);
+    } else if (args.size() == 2 && args[0] == "window-icon") {
+      tipsnake::kit::WindowIconSourceCommand(args[1]);
     } else {
       return Usage();
     }

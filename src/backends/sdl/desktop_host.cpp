@@ -172,9 +172,15 @@ bool DesktopHost::WaitForWindowEvent(Ticks until) {
 void DesktopHost::WaitUntil(Ticks deadline) {
   FlushConsole();
   OpenConsoleWindow();
-  // The monitor shows a changed picture at the first retrace of the wait.
+  // A changed picture is shown as soon as the program waits after drawing it, as the VGA's beam
+  // showed new pixels within the frame they were drawn in; once a frame at most, so a picture
+  // changed again within the same frame is shown at the next retrace.
   const Ticks firstRetrace = NextRetraceStart(Now());
   bool showPending = window_ && FrameChanged();
+  if (showPending && !PresentedThisFrame()) {
+    ShowFrame();
+    showPending = false;
+  }
   if (!window_ || deadline <= Now() + kLongestSleptWait) {
     // A short wait is slept through: the program looks at the keys after it, and that reading of
     // SDL's queue takes what came meanwhile (the keys are read only there in any case).
@@ -335,7 +341,10 @@ bool DesktopHost::FrameChanged() {
   return std::memcmp(machine_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
 }
 
+bool DesktopHost::PresentedThisFrame() { return framesPresented_ > 0 && lastPresentFrame_ == Now() / kTicksPerFrame; }
+
 void DesktopHost::ShowFrame() {
+  lastPresentFrame_ = Now() / kTicksPerFrame;
   shownDacGeneration_ = machine_->vga().DacGeneration();
   shownValid_ = true;
   if (textShown_) {

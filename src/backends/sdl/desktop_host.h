@@ -143,6 +143,8 @@ class DesktopHost : public Host {
   void PushKey(Keystroke key);
   void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
   bool FrameChanged();
+  // True when a frame was presented since the last retrace began.
+  bool PresentedThisFrame();
   void ShowFrame();
   void ShowFrameIfChanged();
   // Sleeps until `until` or the next window event, and handles that event. True when an event
@@ -207,6 +209,7 @@ class DesktopHost : public Host {
   std::uint64_t shownDacGeneration_ = 0;
   bool shownValid_ = false;
   std::uint64_t framesPresented_ = 0;
+  Ticks lastPresentFrame_ = 0;  // the number of the frame (retrace to retrace) of the last present
   Observers observers_;
   WindowSettingsKeeper settingsKeeper_;
 };

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "backends/sdl/window_identity.h"
+#include "backends/sdl/x11_placement.h"
+
 namespace tipsnake {
 
 namespace {
@@ -88,6 +91,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<Pre
     return nullptr;
   }
   if (!driverNamed) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+  NameWindowClass();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -135,16 +139,27 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error, std::optional<Pre
 
 bool SdlWindow::CreateWindow(std::string* error) {
   int width = kStartWidth, height = kStartHeight;
+  int smallestWidth = kSmallestWindowWidth, smallestHeight = kSmallestWindowHeight;
   SDL_Rect usable{};
+  const bool fitted = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
   if (start_.width > 0 && start_.height > 0) {
-    width = start_.width;  // the size the player asked for, as it is
+    width = start_.width;  // the size the player asked for, as far as the screen has room
     height = start_.height;
-  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+  } else if (fitted) {
     // Smaller screens get the largest 4:3 window that fits.
     const ScreenRect fit = LetterboxOf(std::min(width, usable.w), std::min(height, usable.h));
-    width = std::max(fit.width, kSmallestWindowWidth);
-    height = std::max(fit.height, kSmallestWindowHeight);
+    width = fit.width;
+    height = fit.height;
   }
+  if (fitted) {
+    // On a screen smaller than the smallest window the window is as small as the screen.
+    smallestWidth = std::min(smallestWidth, usable.w);
+    smallestHeight = std::min(smallestHeight, usable.h);
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  width = std::max(width, smallestWidth);
+  height = std::max(height, smallestHeight);
   const SDL_Point at = StartingPlace(start_, width, height);
   window_ = SDL_CreateWindow(kTitle, at.x, at.y, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
@@ -153,9 +168,19 @@ bool SdlWindow::CreateWindow(std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
+  SDL_SetWindowMinimumSize(window_, smallestWidth, smallestHeight);
   openedWidth_ = width;
   openedHeight_ = height;
+  GiveWindowItsIcon(window_);
+  if (fitted && !start_.fullScreen) FitFrameOnScreen(usable, width, height);
+  // Where the window goes back to from full screen when no window manager keeps that: centred
+  // in the usable part of the screen.
+  windowed_ = ScreenRect{0, 0, width, height};
+  if (fitted) windowed_ = ScreenRect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
+  if (start_.fullScreen && !WindowIsManaged(window_)) {
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0) PlaceX11Window(window_, screen);
+  }
   id_ = SDL_GetWindowID(window_);
   layoutValid_ = false;
   eventSocket_ = -1;
@@ -167,6 +192,30 @@ bool SdlWindow::CreateWindow(std::string* error) {
   }
 #endif
   return true;
+}
+
+void SdlWindow::FitFrameOnScreen(const SDL_Rect& usable, int& width, int& height) {
+  // A window manager's frame (a title bar, borders) is known once the manager has taken the
+  // window in, a few milliseconds after it is shown (longer on a busy machine). It is waited for
+  // only where a frame could leave too little room, and from a manager that tells it; then the
+  // window takes the largest 4:3 that fits beside it.
+  constexpr int kRoomyFrame = 64;
+  if (width + kRoomyFrame <= usable.w && height + kRoomyFrame <= usable.h) return;
+  if (!WindowManagerTellsFrames(window_)) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (const Uint64 until = SDL_GetTicks64() + 2000; SDL_GetTicks64() < until; SDL_Delay(5)) {
+    SDL_PumpEvents();  // the frame's size comes as a property of the window
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    if (top > 0 || left > 0 || bottom > 0 || right > 0) break;
+  }
+  const int roomWidth = usable.w - left - right, roomHeight = usable.h - top - bottom;
+  if (roomWidth <= 0 || roomHeight <= 0 || (width <= roomWidth && height <= roomHeight)) return;
+  const ScreenRect fit = LetterboxOf(std::min(width, roomWidth), std::min(height, roomHeight));
+  width = fit.width;
+  height = fit.height;
+  SDL_SetWindowMinimumSize(window_, std::min(width, kSmallestWindowWidth), std::min(height, kSmallestWindowHeight));
+  SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowPosition(window_, usable.x + left + (roomWidth - width) / 2, usable.y + top + (roomHeight - height) / 2);
 }
 
 void SdlWindow::DestroyWindow() {
@@ -199,7 +248,19 @@ void SdlWindow::SizeChanged() { layoutValid_ = false; }
 
 void SdlWindow::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool managed = WindowIsManaged(window_);
+  if (!managed && !full) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!managed) {
+    // Nobody carries the request out, and SDL now takes the window for the screen's size (or for
+    // its own size again): the window is given the whole screen, or its place back, here.
+    SDL_Rect place{windowed_.x, windowed_.y, windowed_.width, windowed_.height};
+    if (!full) SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &place);
+    PlaceX11Window(window_, place);
+  }
   layoutValid_ = false;
 }
 

@@ -14,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace tipsnake {
 
@@ -89,6 +90,7 @@ class SdlWindow {
  private:
   SdlWindow() = default;
   bool CreateWindow(std::string* error);
+  void FitFrameOnScreen(const SDL_Rect& usable, int& width, int& height);
   WindowStart start_;
   void DestroyWindow();
   bool StartTexturePath(std::string* error);
@@ -96,6 +98,7 @@ class SdlWindow {
   void PresentThroughSurface(const std::uint8_t* picture, const XrgbPalette& palette);
 
   SDL_Window* window_ = nullptr;
+  ScreenRect windowed_;  // the window's place before full screen, kept here when no window manager runs
   int eventSocket_ = -1;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

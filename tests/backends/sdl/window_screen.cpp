@@ -2,7 +2,8 @@
 // the game in its window and must know where it is before they press a key or close it.
 //
 //   window-screen WINDOW FOLDER                     prints what the window shows now
-//   window-screen --wait NAME [--settled | --moving] [--white INDEX] [--timeout SECONDS] WINDOW FOLDER
+//   window-screen --wait NAME [--settled | --moving] [--white INDEX] [--bars] [--coarse]
+//                 [--timeout SECONDS] WINDOW FOLDER
 //                                                   waits until it shows NAME
 //   either with --scale aspect|integer|square:      the picture where that scaling mode puts it
 //                                                   (and the bars around it black)
@@ -10,9 +11,7 @@
 // FOLDER holds the screens to tell apart as indexed PNG files (NAME.png), snapshots of the
 // game's display made by the headless runner: 320 x 200 for the graphics, 720 x 400 for the text
 // screen. The window's picture is read back at the centre of each of a screen's pixels (the
-// picture fills the window in 4:3, bars around it; with --scale, it is where the game's layout
-// puts it in that mode, and every window pixel outside it must be black) and compared with each
-// screen in two ways:
+// picture fills the window in 4:3, bars around it) and compared with each screen in two ways:
 //  - fit: how far the window's colours follow the screen's palette indexes, whatever the
 //    palette is now: for each index, the share of its pixels that show the colour most of them
 //    show. A screen fading in, or whose colours rotate, still fits; a different picture does not.
@@ -21,10 +20,16 @@
 // The window shows NAME when NAME fits best (at least 0.9) and the window is not dark (two
 // colours at least). --settled also wants exact at 0.99 in every look for a quarter of a second
 // (a fade is over: the game waits for its key); --moving wants the look to differ from the one
-// before (a game runs); --white wants the pixels of palette index INDEX white. The window is
-// looked at 25 times a second.
+// before (a game runs); --white wants the pixels of palette index INDEX white; --bars wants the
+// window black outside the picture's place (a pixel's slack at its edges), so the picture is
+// neither cropped nor drawn for another size. WINDOW may be the root window: then the picture
+// is looked for on the whole screen. Windows down to 64 x 40 are looked at (a screen smaller
+// than the picture). --coarse, for a window smaller than the picture (whose pixels blend the
+// picture's), compares the picture with NAME in blocks of colour instead: NAME is shown when nine
+// blocks in ten agree (see CoarseShare). The window is looked at 25 times a second.
 //
-// The line printed: NAME FIT EXACT, or "dark" or "unknown". Exit codes: 0 shown (or printed),
+// The line printed: NAME FIT EXACT (then "(not black beside)" when the bars are not), or "dark"
+// or "unknown". Exit codes: 0 shown (or printed),
 // 1 not shown before the timeout (the last line printed), 2 the window or the display is gone,
 // 3 usage or a screen file that cannot be read.
 #include <X11/Xlib.h>
@@ -69,6 +74,7 @@ struct Look {
   std::string name;  // "dark", "unknown" or a screen's name
   double fit = 0, exact = 0;
   std::optional<std::uint32_t> colourOfIndex;  // of the --white index, in the best screen
+  bool barsBlack = true;
 };
 
 bool xError = false;
@@ -116,11 +122,86 @@ std::optional<std::vector<Screen>> ReadScreens(const std::filesystem::path& fold
   return screens;
 }
 
-// The window's colour at the centre of every pixel of a picture of each size (in the order of
-// kSizes), with --scale only where every window pixel around the picture's place is black;
-// nullopt when the window cannot be read.
-using Samples = std::vector<std::vector<std::uint32_t>>;
+// The window's pixels, and where the picture is in them (the largest 4:3 rectangle, centred);
+// null when the window cannot be read. barsBlack tells whether all is black beside the picture.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+XImage* Grab(Display* display, Window window, Place& place, bool& barsBlack) {
+  XWindowAttributes attributes{};
+  xError = false;
+  if (!XGetWindowAttributes(display, window, &attributes) || xError) return nullptr;
+  const int w = attributes.width, h = attributes.height;
+  if (w < 64 || h < 40) return nullptr;
+  int pw = w, ph = h;
+  if (w * 3 > h * 4) pw = h * 4 / 3; else ph = w * 3 / 4;
+  place = Place{(w - pw) / 2, (h - ph) / 2, pw, ph};
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  XSync(display, False);
+  if (!image || xError) {
+    if (image) XDestroyImage(image);
+    return nullptr;
+  }
+  barsBlack = true;
+  for (int y = 0; y < h && barsBlack; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= place.x - 1 && x <= place.x + pw && y >= place.y - 1 && y <= place.y + ph;
+      if (!inside && (XGetPixel(image, x, y) & (image->red_mask | image->green_mask | image->blue_mask)) != 0) {
+        barsBlack = false;
+        break;
+      }
+    }
+  }
+  return image;
+}
 
+std::uint32_t ColourAt(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  const auto r = static_cast<std::uint32_t>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+  const auto g = static_cast<std::uint32_t>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+  const auto b = static_cast<std::uint32_t>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+  return r << 16 | g << 8 | b;
+}
+
+// --coarse, for a window smaller than the picture, whose every pixel blends several: the picture
+// in blocks of a twentieth of its width and height, the window's average colour over each
+// block's place against the screen's own average there. The share of blocks that agree within
+// 24 of 255 in each colour; nullopt when the window cannot be read.
+std::optional<double> CoarseShare(Display* display, Window window, const Screen& screen, bool& barsBlack) {
+  Place place;
+  XImage* image = Grab(display, window, place, barsBlack);
+  if (!image) return std::nullopt;
+  constexpr int kBlocks = 20;
+  int agreeing = 0;
+  for (int by = 0; by < kBlocks; ++by) {
+    for (int bx = 0; bx < kBlocks; ++bx) {
+      std::array<double, 3> shown{}, wanted{};
+      const auto add = [](std::array<double, 3>& sum, std::uint32_t colour) {
+        sum[0] += colour >> 16 & 0xFF;
+        sum[1] += colour >> 8 & 0xFF;
+        sum[2] += colour & 0xFF;
+      };
+      const int x0 = place.x + bx * place.width / kBlocks, x1 = place.x + (bx + 1) * place.width / kBlocks;
+      const int y0 = place.y + by * place.height / kBlocks, y1 = place.y + (by + 1) * place.height / kBlocks;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) add(shown, ColourAt(image, x, y));
+      const int sx0 = bx * screen.size.width / kBlocks, sx1 = (bx + 1) * screen.size.width / kBlocks;
+      const int sy0 = by * screen.size.height / kBlocks, sy1 = (by + 1) * screen.size.height / kBlocks;
+      for (int y = sy0; y < sy1; ++y)
+        for (int x = sx0; x < sx1; ++x) add(wanted, screen.colours[static_cast<std::size_t>(y * screen.size.width + x)]);
+      const double shownCount = std::max(1, (x1 - x0) * (y1 - y0)), wantedCount = (sx1 - sx0) * (sy1 - sy0);
+      bool agrees = true;
+      for (int c = 0; c < 3; ++c) agrees = agrees && std::abs(shown[c] / shownCount - wanted[c] / wantedCount) <= 24;
+      agreeing += agrees;
+    }
+  }
+  XDestroyImage(image);
+  return static_cast<double>(agreeing) / (kBlocks * kBlocks);
+}
+
+// The window's colour at the centre of every pixel of a picture of each size (in the order of
+// kSizes); nullopt when it cannot be read.
+using Samples = std::vector<std::vector<std::uint32_t>>;
 // Whether every pixel of the image outside `place` is black.
 bool BarsAreBlack(XImage* image, int width, int height, const tipsnake::ScreenRect& place) {
   for (int y = 0; y < height; ++y) {
@@ -132,43 +213,31 @@ bool BarsAreBlack(XImage* image, int width, int height, const tipsnake::ScreenRe
   }
   return true;
 }
-std::optional<Samples> ReadWindow(Display* display, Window window) {
-  XWindowAttributes attributes{};
-  xError = false;
-  if (!XGetWindowAttributes(display, window, &attributes) || xError) return std::nullopt;
-  const int w = attributes.width, h = attributes.height;
-  if (w < kSizes[0].width || h < kSizes[0].height) return std::nullopt;
-  // The picture's place: the largest 4:3 rectangle, centred.
-  int aspectWidth = w, aspectHeight = h;
-  if (w * 3 > h * 4) aspectWidth = h * 4 / 3; else aspectHeight = w * 3 / 4;
-  const int aspectX = (w - aspectWidth) / 2, aspectY = (h - aspectHeight) / 2;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  XSync(display, False);
-  if (!image || xError) {
-    if (image) XDestroyImage(image);
-    return std::nullopt;
-  }
+
+std::optional<Samples> ReadWindow(Display* display, Window window, bool& barsBlack) {
+  Place place;
+  XImage* image = Grab(display, window, place, barsBlack);
+  if (!image) return std::nullopt;
   Samples samples;
   for (std::size_t i = 0; i < std::size(kSizes); ++i) {
     const Size& size = kSizes[i];
     std::vector<std::uint32_t>& sampled = samples.emplace_back();
     if (!sizeUsed[i]) continue;
-    int px = aspectX, py = aspectY, pw = aspectWidth, ph = aspectHeight;
+    int px = place.x, py = place.y, pw = place.width, ph = place.height;
     if (scaleMode) {
-      const tipsnake::ScreenRect place = tipsnake::PictureRectOf(*scaleMode, w, h, {size.width, size.height});
-      if (!BarsAreBlack(image, w, h, place)) continue;  // not laid out so: no picture of this size
-      px = place.x, py = place.y, pw = place.width, ph = place.height;
+      // Where the game lays out a picture of this size in that mode, the bars around it black;
+      // otherwise no picture of this size is shown.
+      const int w = image->width, h = image->height;
+      const tipsnake::ScreenRect laid = tipsnake::PictureRectOf(*scaleMode, w, h, {size.width, size.height});
+      if (!BarsAreBlack(image, w, h, laid)) continue;
+      px = laid.x, py = laid.y, pw = laid.width, ph = laid.height;
     }
     sampled.resize(static_cast<std::size_t>(size.Pixels()));
     for (int y = 0; y < size.height; ++y) {
       const int wy = py + static_cast<int>((static_cast<long>(2 * y + 1) * ph) / (2 * size.height));
       for (int x = 0; x < size.width; ++x) {
         const int wx = px + static_cast<int>((static_cast<long>(2 * x + 1) * pw) / (2 * size.width));
-        const unsigned long pixel = XGetPixel(image, wx, wy);
-        const auto r = static_cast<std::uint32_t>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-        const auto g = static_cast<std::uint32_t>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-        const auto b = static_cast<std::uint32_t>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-        sampled[static_cast<std::size_t>(y * size.width + x)] = r << 16 | g << 8 | b;
+        sampled[static_cast<std::size_t>(y * size.width + x)] = ColourAt(image, wx, wy);
       }
     }
   }
@@ -246,7 +315,7 @@ void Print(const Look& look) {
   if (look.name == "dark" || look.name == "unknown") {
     std::printf("%s\n", look.name.c_str());
   } else {
-    std::printf("%s %.4f %.4f\n", look.name.c_str(), look.fit, look.exact);
+    std::printf("%s %.4f %.4f%s\n", look.name.c_str(), look.fit, look.exact, look.barsBlack ? "" : " (not black beside)");
   }
   std::fflush(stdout);
 }
@@ -255,10 +324,10 @@ void Print(const Look& look) {
 
 int main(int argc, char** argv) {
   std::string wanted;
-  bool settled = false, moving = false;
+  bool settled = false, moving = false, bars = false;
   int white = -1;
   double timeout = 60;
-  bool badScale = false;
+  bool coarse = false, badScale = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -266,6 +335,8 @@ int main(int argc, char** argv) {
       wanted = argv[++i];
     } else if (a == "--settled") {
       settled = true;
+    } else if (a == "--bars") {
+      bars = true;
     } else if (a == "--moving") {
       moving = true;
     } else if (a == "--white" && i + 1 < argc) {
@@ -273,20 +344,29 @@ int main(int argc, char** argv) {
     } else if (a == "--scale" && i + 1 < argc) {
       scaleMode = tipsnake::ScaleModeNamed(argv[++i]);
       badScale = !scaleMode;
+    } else if (a == "--coarse") {
+      coarse = true;
     } else if (a == "--timeout" && i + 1 < argc) {
       timeout = std::atof(argv[++i]);
     } else {
       rest.push_back(a);
     }
   }
-  if (rest.size() != 2 || white > 255 || (settled && moving) || badScale) {
+  if (rest.size() != 2 || white > 255 || (settled && moving) ||
+      (coarse && (wanted.empty() || settled || moving || white >= 0)) || badScale) {
     std::fprintf(stderr,
-                 "usage: window-screen [--wait NAME [--settled | --moving] [--white INDEX] [--timeout SECONDS]] "
-                 "[--scale aspect|integer|square] WINDOW FOLDER\n");
+                 "usage: window-screen [--wait NAME [--settled | --moving] [--white INDEX] [--bars] [--coarse] [--timeout SECONDS]] "
+                 "[--scale aspect|integer|square] "
+                 "WINDOW FOLDER\n");
     return 3;
   }
   const auto screens = ReadScreens(rest[1]);
   if (!screens) return 3;
+  const auto named = std::find_if(screens->begin(), screens->end(), [&](const auto& s) { return s.name == wanted; });
+  if (coarse && named == screens->end()) {
+    std::fprintf(stderr, "window-screen: no screen %s in %s\n", wanted.c_str(), rest[1].c_str());
+    return 3;
+  }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::printf("gone\n");
@@ -303,17 +383,30 @@ int main(int argc, char** argv) {
   Look look;
   Samples previous;
   for (;;) {
-    auto samples = ReadWindow(display, window);
-    if (!samples) {
-      std::printf("gone\n");
-      return 2;
+    bool barsBlack = true;
+    bool shown = false;
+    if (coarse) {
+      const auto share = CoarseShare(display, window, *named, barsBlack);
+      if (!share) {
+        std::printf("gone\n");
+        return 2;
+      }
+      look = Look{wanted, *share, *share, std::nullopt, barsBlack};
+      shown = *share >= 0.9 && (!bars || barsBlack);
+    } else {
+      auto samples = ReadWindow(display, window, barsBlack);
+      if (!samples) {
+        std::printf("gone\n");
+        return 2;
+      }
+      look = Compare(*samples, *screens, white);
+      look.barsBlack = barsBlack;
+      shown = look.name == wanted && (!settled || look.exact >= 0.99) &&
+              (!moving || (!previous.empty() && *samples != previous)) &&
+              (white < 0 || look.colourOfIndex == std::uint32_t{0xFFFFFF}) && (!bars || barsBlack);
+      previous = std::move(*samples);
     }
-    look = Compare(*samples, *screens, white);
     if (wanted.empty()) break;
-    const bool shown = look.name == wanted && (!settled || look.exact >= 0.99) &&
-                       (!moving || (!previous.empty() && *samples != previous)) &&
-                       (white < 0 || look.colourOfIndex == std::uint32_t{0xFFFFFF});
-    previous = std::move(*samples);
     const auto now = Clock::now();
     // A settled screen is taken for one only when it stays so: a fade's last steps may change
     // no colour that shows.
