@@ -67,8 +67,14 @@ start_display() {  # start_display SIZE MANAGER: an X server of that screen size
   fail "openbox did not start: $(tail -3 "$scratch/openbox.log")"
   return 1
 }
+starts=0
 start_game() {  # start_game ARGUMENTS...: as a desktop starts it; waits for its window and the title
-  (cd "$scratch/game" && exec setsid "$tipsnake" --sound-card 0 "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
+  # Each start with a settings folder of its own: what an earlier start kept of its window (a
+  # resize, full screen) is not this start's case.
+  starts=$((starts + 1))
+  mkdir -p "$scratch/config-$starts"
+  (cd "$scratch/game" && exec env XDG_CONFIG_HOME="$scratch/config-$starts" setsid "$tipsnake" --sound-card 0 "$@" </dev/null \
+    >"$scratch/stdout" 2>"$scratch/stderr") &
   game=$!
   await_game_window "$game" ||
     { fail "no game window; standard error: $(cat "$scratch/stderr")"; return 1; }
