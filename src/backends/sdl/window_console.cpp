@@ -8,15 +8,10 @@
 #include "backends/sdl/desktop_host.h"
 #include "dos/machine.h"
 #include "dos/run_time_error.h"
+#include "dos/typed_line.h"
 
 namespace tipsnake {
 
-namespace {
-
-// DOS's line input takes up to 127 characters; more are refused (the PC beeps).
-constexpr std::size_t kLongestTypedLine = 127;
-
-}  // namespace
 
 void DesktopHost::OpenConsoleWindow() {
   if (!ConsoleInWindow() || window_ || !machine_) return;
@@ -41,17 +36,9 @@ std::optional<std::string> DesktopHost::ReadLineInWindow() {
     PumpWindowEvents();
     KeyboardBuffer& keyboard = machine_->keyboard();
     while (!keyboard.Empty()) {
-      const Keystroke key = keyboard.Pop();
-      if (key.character == 13) {
+      if (TypeIntoLine(line, keyboard.Pop())) {
         typing_.reset();
         return line;
-      }
-      if (key.character == 8) {
-        if (!line.empty()) line.pop_back();
-      } else if (key.character == 27) {
-        line.clear();  // Escape takes back the whole line
-      } else if (key.character >= 32 && line.size() < kLongestTypedLine) {
-        line.push_back(static_cast<char>(key.character));
       }
     }
     // What is typed shows at the cursor as DOS echoes it; the console itself gets the line when

@@ -11,16 +11,11 @@
 #include "backends/web/web_key_translation.h"
 #include "backends/web/web_page.h"
 #include "dos/machine.h"
+#include "dos/typed_line.h"
 #include "session/session_file.h"
 
 namespace tipsnake {
 
-namespace {
-
-// DOS's line input takes up to 127 characters; more are refused.
-constexpr std::size_t kLongestTypedLine = 127;
-
-}  // namespace
 
 void WebAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) {
   web_audio_start(samples.data(), static_cast<int>(samples.size()), static_cast<int>(rate));
@@ -98,17 +93,9 @@ std::optional<std::string> WebHost::ReadTypedLine() {
     TakeKeys();
     KeyboardBuffer& keyboard = machine_->keyboard();
     while (!keyboard.Empty()) {
-      const Keystroke key = keyboard.Pop();
-      if (key.character == 13) {
+      if (TypeIntoLine(line, keyboard.Pop())) {
         typing_.reset();
         return line;
-      }
-      if (key.character == 8) {
-        if (!line.empty()) line.pop_back();
-      } else if (key.character == 27) {
-        line.clear();  // Escape takes back the whole line
-      } else if (key.character >= 32 && line.size() < kLongestTypedLine) {
-        line.push_back(static_cast<char>(key.character));
       }
     }
     // What is typed shows at the cursor as DOS echoes it; the console itself gets the line when
