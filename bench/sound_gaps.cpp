@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/sdl/pulse_speakers.h"
 #include "backends/sdl/sdl_audio.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr float kSilent = 0.01f;
 
 int Play(double seconds) {
   std::string whyNot;
-  auto audio = tipsnake::SdlAudio::Open(&whyNot);
+  auto audio = tipsnake::OpenDesktopSpeakers(&whyNot);
   if (!audio) {
     std::fprintf(stderr, "tipsnake-bench-sound-gaps: no sound output: %s\n", whyNot.c_str());
     return 2;
@@ -51,9 +52,17 @@ int Play(double seconds) {
     next += std::chrono::milliseconds(1200);
   }
   std::this_thread::sleep_until(next + std::chrono::milliseconds(300));
-  const auto f = audio->Measure();
-  std::printf("played: longest StartTransfer to its callback %.2f ms, buffer %.2f ms\n",
-              static_cast<double>(f.longestStartDelayMicroseconds) / 1000.0, f.BufferMilliseconds());
+  if (const auto* pulse = dynamic_cast<const tipsnake::PulseSpeakers*>(audio.get())) {
+    const auto f = pulse->Measure();
+    std::printf("played straight to PulseAudio: a new sound %.2f ms (longest %.2f ms) after the point the sink has read to, "
+                "sink latency %.2f ms, %llu gaps the server reported\n",
+                f.lastStartAheadMilliseconds, f.longestStartAheadMilliseconds, f.sinkLatencyMilliseconds,
+                static_cast<unsigned long long>(f.gaps));
+  } else if (const auto* sdl = dynamic_cast<const tipsnake::SdlAudio*>(audio.get())) {
+    const auto f = sdl->Measure();
+    std::printf("played through SDL: longest StartTransfer to its callback %.2f ms, buffer %.2f ms\n",
+                static_cast<double>(f.longestStartDelayMicroseconds) / 1000.0, f.BufferMilliseconds());
+  }
   return 0;
 }
 

@@ -6,7 +6,7 @@
 # With --web also what the browser page needs (./play --web and ./check).
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libpulse-dev libpng-dev googletest libgtest-dev libbenchmark-dev
   # the font the build converts the console font from
   xfonts-terminus
   # for the tests of the installed game and its Debian package

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/desktop_speakers.h"
 #include "backends/sdl/sdl_gamepads.h"
 #include "backends/sdl/screenshot_writer.h"
 #include "backends/sdl/sdl_key_translation.h"
@@ -59,7 +59,7 @@ ConsoleSink* DesktopHost::Console() {
 AudioOutput* DesktopHost::Audio() {
   if (!audioOpened_) {
     audioOpened_ = true;
-    audio_ = SdlAudio::Open();
+    audio_ = OpenDesktopSpeakers();
     audioMissing_ = audio_ == nullptr;
   }
   return audio_.get();

@@ -24,7 +24,7 @@ union SDL_Event;
 
 namespace tipsnake {
 
-class SdlAudio;
+class DesktopSpeakers;
 class SdlGamepads;
 class ScreenshotWriter;
 struct PadKeyChange;
@@ -180,7 +180,7 @@ class DesktopHost : public Host {
   bool screenshotAsked_ = false;
   std::optional<Ticks> titleNoteUntil_;  // when the window's title is its own again
   std::vector<std::string> screenshotFailures_;  // said on standard error at the end
-  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<DesktopSpeakers> audio_;
   bool audioOpened_ = false;
   bool audioMissing_ = false;  // the card asked for speakers and none could be opened
   bool audioLost_ = false;     // the speakers went away after they were opened

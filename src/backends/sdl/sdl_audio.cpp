@@ -1,8 +1,6 @@
 #include "backends/sdl/sdl_audio.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -360,17 +358,6 @@ bool SdlAudio::FeedStream() {
   // The resampler's tail too: it is filled with silence (0.0), which is what follows the effect.
   if (fed_ == samples_.size()) SDL_AudioStreamFlush(stream_);
   return true;
-}
-
-// SDL asks RTKit for real-time scheduling of its audio thread; where there is no RTKit but the
-// process may set it itself (root, or a real-time limit from PAM), the thread takes round-robin
-// scheduling here, below a sound server's own (PulseAudio's default is 5), so busy processes
-// beside the game do not starve the speakers into gaps. Elsewhere it stays as it is.
-static void MakeThisThreadRealTimeIfAllowed() {
-  if ((sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER) return;  // SDL got it already
-  sched_param priority{};
-  priority.sched_priority = 3;
-  pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
 }
 
 void SdlAudio::Fill(float* out, int frames) {

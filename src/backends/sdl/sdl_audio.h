@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backends/sdl/splice_smoother.h"
-#include "pc/audio_output.h"
+#include "backends/sdl/desktop_speakers.h"
 
 namespace tipsnake {
 
@@ -47,7 +47,7 @@ namespace tipsnake {
 //   }
 // and destroy it (audio_.reset()) before SDL_Quit. Open and the destructor init and quit only
 // SDL's audio subsystem.
-class SdlAudio : public AudioOutput {
+class SdlAudio : public DesktopSpeakers {
  public:
   // The default output device, or null when it cannot be opened (`whyNot` then says why).
   static std::unique_ptr<SdlAudio> Open(std::string* whyNot = nullptr);
@@ -61,12 +61,12 @@ class SdlAudio : public AudioOutput {
 
   // The player has pressed a key: the device stays open for the next five seconds (and is opened
   // again, paused, when it was closed), so an effect that follows starts at once.
-  void KeepReady();
+  void KeepReady() override;
 
   // True once the device has gone away after it was opened (unplugged, its sound server ended,
   // a write to it failed). SDL keeps calling back for a lost device, so transfers still play
   // out, unheard, and the game goes on as before.
-  bool Lost() const;
+  bool Lost() const override;
 
   // Figures for measuring the output.
   struct Figures {

@@ -12,6 +12,12 @@ class SpliceSmoother {
   explicit SpliceSmoother(int rate);
   // The next sample given to Smooth starts a new piece.
   void Splice() { splicePending_ = true; }
+  // The next sample starts a new piece that follows a sample of `level` (where an output rewrites
+  // sound it has queued, the last value left in the queue, not the last one smoothed here).
+  void SpliceAfter(float level) {
+    last_ = level;
+    splicePending_ = true;
+  }
   // Smooths `count` samples in place.
   void Smooth(float* samples, int count);
   // True while a carried difference still fades (the output is not yet the pieces' own).

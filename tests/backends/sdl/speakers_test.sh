@@ -1,13 +1,18 @@
 #!/bin/bash
 # speakers_test.sh TIPSNAKE SPEAKERS-CHECK DATA-FOLDER SESSION: a recorded game with drinks and a
-# game over, replayed in the window under Xvfb, and what reached the speakers through SDL's disk
-# driver checked effect by effect (speakers-check). The recording, with a gap and a burst planted
-# in it, must fail the check. Exit code 77: skipped, when Xvfb or xdotool is not installed.
+# game over, replayed in the window under Xvfb, and what reached the speakers checked effect by
+# effect (speakers-check): through SDL's disk driver, and straight to a PulseAudio server of the
+# test's own (its null sink recorded from its monitor) with a busy process on every core beside
+# it. The disk recording, with a gap and a burst planted in it, must fail the check. Exit code 77:
+# skipped, when Xvfb or xdotool is not installed; the PulseAudio part is skipped, saying why,
+# where PulseAudio is not installed (a machine with PipeWire's server instead).
 set -u
 tipsnake=$1 check=$2 data=$3 session=$4
 here=$(dirname -- "${BASH_SOURCE[0]}")
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
+# shellcheck source=../../support/private_pulseaudio.sh
+source "$here/../../support/private_pulseaudio.sh"
 # shellcheck source=../../support/own_processes.sh
 source "$here/../../support/own_processes.sh"
 own_processes
@@ -93,3 +98,32 @@ for i in $(seq 40); do printf '\x66\x66\x66\x3f'; done |
   dd of="$work/burst.raw" bs=4 seek="$(awk -v s="$first" 'BEGIN {printf "%d", (s + 1.5) * 48000}')" conv=notrunc status=none
 "$check" "$work/burst.raw" 48000 >"$work/burst.check" && fail "a planted burst passed the check: $(cat "$work/burst.check")"
 echo "a planted gap and a planted burst fail the check"
+
+# 2. Straight to PulseAudio, on a busy machine: no gap inside an effect.
+if ! command -v pulseaudio >/dev/null || ! command -v parecord >/dev/null; then
+  echo "the PulseAudio part is skipped: pulseaudio and parecord are not installed"
+  exit 0
+fi
+mkdir "$work/pulse"
+start_private_pulseaudio "$work/pulse" || fail "the PulseAudio server did not start: $(tail -3 "$work/pulse/pulseaudio.log")"
+pids+=("$pulseaudio_pid")
+# The recorder runs in real time where it may, so that what it misses under the load is not
+# counted against the game.
+recorder=()
+chrt -r 5 true 2>/dev/null && recorder=(chrt -r 5)
+"${recorder[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$work/pulse.raw" &
+pids+=($!)
+for i in $(seq 200); do
+  [ "$(size_of "$work/pulse.raw")" -gt 9600 ] && break
+  sleep 0.05
+done
+[ "$(size_of "$work/pulse.raw")" -gt 9600 ] || fail "parecord records nothing from the server's monitor"
+busy=()
+for i in $(seq "$(nproc)"); do
+  (while :; do :; done) &
+  busy+=($!)
+  pids+=($!)
+done
+replay "$work/pulse.raw"
+kill "${busy[@]}" 2>/dev/null
+checked pulseaudio-under-load "$work/pulse.raw"

@@ -1,0 +1,128 @@
+#pragma once
+#include <SDL.h>
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/desktop_speakers.h"
+#include "backends/sdl/splice_smoother.h"
+
+namespace tipsnake {
+
+// The sound card's output straight to the session's PulseAudio server (or PipeWire's server for
+// PulseAudio clients), without SDL's audio layer, so the stream can be deep and quick at once.
+//
+// Each transfer becomes the DAC's levels (128 is silence, full scale 1), resampled from the
+// card's rate to 48000 Hz by an SDL_AudioStream, and is written ahead into the server's queue as
+// far as 200 ms: a busy machine (or a virtual machine whose processor is taken away for a while)
+// can keep the output thread from running for that long without a gap. A deep queue alone would
+// make every new effect wait behind what is queued; instead, when a transfer starts (or stops, or
+// the speaker is switched) the new sound is written over the queue a few milliseconds after the
+// frame being heard, and PulseAudio rewinds its sink to play it, so it is heard within those
+// milliseconds. (PipeWire's server for PulseAudio clients rewinds nothing: there the game plays
+// through SDL, see OpenDesktopSpeakers.) Where the new sound meets what was left in the queue a SpliceSmoother joins them
+// without a step, from the queued sample the new one follows.
+//
+// While nothing plays the queue holds silence, so the next sound is written over it as over
+// any other. After five seconds with neither a sound nor a key the stream goes altogether: no
+// thread of ours or the server's wakes for it, and the sink may sleep. The next key makes a new
+// one, so the sink is awake again for the effect that follows; an effect that comes first makes
+// it itself and starts as soon as the server has it ready.
+//
+// Everything here runs under the lock of PulseAudio's threaded main loop: the game's thread takes
+// it only to hand over a transfer and write its first milliseconds (a write never waits for the
+// server), the loop's thread to write ahead as the server asks.
+class PulseSpeakers : public DesktopSpeakers {
+ public:
+  // Connects to the session's server (never starting one); null when none answers.
+  static std::unique_ptr<PulseSpeakers> Open(std::string* whyNot = nullptr);
+  ~PulseSpeakers() override;
+  PulseSpeakers(const PulseSpeakers&) = delete;
+  PulseSpeakers& operator=(const PulseSpeakers&) = delete;
+
+  void StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) override;
+  void StopTransfer() override;
+  void SetSpeaker(bool on) override;
+  void KeepReady() override;
+  bool Lost() const override;
+
+  // Figures for measuring the output.
+  struct Figures {
+    int rate = 0;
+    std::uint64_t transfersStarted = 0;
+    std::uint64_t writes = 0;
+    // Times the server's queue ran dry while a sound was still being written: a gap.
+    std::uint64_t gaps = 0;
+    // How far after the point the sink has read to the last and the longest new sound over the
+    // queue was written; with the sink's latency (as the server last told it), PlaySample to
+    // the speakers.
+    double lastStartAheadMilliseconds = 0;
+    double longestStartAheadMilliseconds = 0;
+    double sinkLatencyMilliseconds = 0;
+    bool asleep = false;  // no stream, after a quiet spell
+  };
+  Figures Measure() const;
+
+ private:
+  PulseSpeakers() = default;
+  bool Connect(std::string* whyNot);
+  // Waits (the loop's lock held) until `ready` says yes or no, for at most a few seconds.
+  template <typename State>
+  bool AwaitReady(State state, std::string* whyNot, const char* what);
+
+  static void OnWritable(pa_stream* stream, size_t bytes, void* self);
+  static void OnUnderflow(pa_stream* stream, void* self);
+  static void OnStateChange(pa_stream* stream, void* self);
+  static void OnContextChange(pa_context* context, void* self);
+
+  // A new sound from here on: where it goes into the queue, what it follows, its first block.
+  void Seam();
+  // The frame the server reads next, as far as its last timing report and the time since tell
+  // (in its numbering); -1 when it has not told yet.
+  std::int64_t ReadingFrame() const;
+  // Renders and writes at most `frames` frames of what is to be heard.
+  void WriteAhead(std::size_t frames);
+  // The next `frames` frames of sound into `out`; how many there are (none once the sound has
+  // played out and settled).
+  int Render(float* out, int frames);
+  bool FeedResampler();
+  // A new stream (the game's start, or a sound or key after a quiet spell); false when the
+  // server would not have one.
+  bool WakeStream();
+  // The stream goes: nothing wakes for it while the game is quiet.
+  void Sleep();
+
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  std::atomic<bool> lost_{false};
+
+  // Under the loop's lock.
+  SDL_AudioStream* resampler_ = nullptr;
+  std::uint32_t resamplerRate_ = 0;
+  std::vector<std::uint8_t> samples_;
+  std::size_t fed_ = 0;  // samples put into the resampler so far
+  bool playing_ = false;
+  bool tailToWrite_ = false;  // a join still settles after the sound: written before corking
+  bool speakerOn_ = false;
+  bool awake_ = false;  // there is a stream (being made or ready)
+  bool realTimeAsked_ = false;
+  std::unique_ptr<SpliceSmoother> smoother_;
+  std::int64_t written_ = 0;      // frames written into the stream, in our numbering
+  std::int64_t serverAhead_ = 0;  // the server's frame number of our frame 0
+  bool indexKnown_ = false;       // serverAhead_ is up to date
+  std::int64_t seamAt_ = -1;      // where the next write goes, when it starts a new sound over the queue
+  bool onRead_ = false;           // the next write goes where the server reads next
+  std::int64_t onReadFrame_ = 0;  // the last such write: our number of its first frame, and when
+  std::chrono::steady_clock::time_point onReadTime_{};
+  std::vector<float> history_;    // the last frames written, by their index modulo its size
+  std::chrono::steady_clock::time_point lastSound_{};
+  Figures figures_;
+};
+
+}  // namespace tipsnake
