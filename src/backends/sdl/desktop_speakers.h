@@ -18,9 +18,9 @@ class DesktopSpeakers : public AudioOutput {
   virtual bool Lost() const = 0;
 };
 
-// The speakers for the game: a PulseAudio server of the session when one answers (and
-// SDL_AUDIODRIVER names no other driver), else SDL's default device; null when neither can be
-// opened (`whyNot` then says why).
+// The speakers for the game: the session's PulseAudio server when one answers and it is
+// PulseAudio's own, not PipeWire's (and SDL_AUDIODRIVER names no other driver), else SDL's
+// default device; null when neither can be opened (`whyNot` then says why).
 std::unique_ptr<DesktopSpeakers> OpenDesktopSpeakers(std::string* whyNot = nullptr);
 
 // Gives the calling thread (the one that feeds the speakers) round-robin real-time scheduling

@@ -23,9 +23,10 @@ namespace tipsnake {
 // can keep the output thread from running for that long without a gap. A deep queue alone would
 // make every new effect wait behind what is queued; instead, when a transfer starts (or stops, or
 // the speaker is switched) the new sound is written over the queue a few milliseconds after the
-// frame being heard, and PulseAudio rewinds its sink to play it, so it is heard within those
-// milliseconds. (PipeWire's server for PulseAudio clients rewinds nothing: there the game plays
-// through SDL, see OpenDesktopSpeakers.) Where the new sound meets what was left in the queue a SpliceSmoother joins them
+// point the server has read to. PulseAudio gives the sink the queue's length less twice the
+// request size as its latency, so with requests of 95 ms the sink holds only 10 ms and the new
+// sound is heard within about 15 ms. (With PipeWire's server for PulseAudio clients the game
+// plays through SDL: see the server's check in Connect.) Where the new sound meets what was left in the queue a SpliceSmoother joins them
 // without a step, from the queued sample the new one follows.
 //
 // While nothing plays the queue holds silence, so the next sound is written over it as over

@@ -67,8 +67,8 @@ bool PulseSpeakers::Connect(std::string* whyNot) {
     pa_proplist_free(properties);
     return false;
   }
-  // PipeWire's server for PulseAudio clients does not rewind its sinks, so a sound written over
-  // the queue would wait behind it: there SDL's own way (a short buffer) is the better one.
+  // PipeWire's server for PulseAudio clients keeps a queue of its own making, and how it takes
+  // writes over it is not PulseAudio's: there SDL's own way (a short buffer) is the one measured.
   bool pipeWire = false, answered = false;
   struct Asked {
     bool* pipeWire;
