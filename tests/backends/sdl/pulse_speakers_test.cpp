@@ -115,6 +115,28 @@ TEST_F(PulseServer, AServerGoneIsALostOutput) {
   speakers_->StopTransfer();
 }
 
+TEST_F(PulseServer, AServerThatStallsForASecondDoesNotHoldTheGame) {
+  const char* server = getenv("TEST_PULSEAUDIO_PID");
+  ASSERT_TRUE(server) << "the script names the server's process";
+  const auto pid = static_cast<pid_t>(std::stol(server));
+  speakers_->StartTransfer(Tone(kCardRate), kCardRate);
+  ASSERT_TRUE(WritesOn());
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  // The game's thread hands over effects as ever while the server does not answer: none of
+  // these may wait for it (were one to, the case would never end).
+  const auto started = Now().transfersStarted;
+  for (int i = 0; i < 20; ++i) {
+    speakers_->StartTransfer(Tone(kCardRate / 10), kCardRate);
+    speakers_->KeepReady();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(Now().transfersStarted, started + 20);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  speakers_->StartTransfer(Tone(kCardRate / 5), kCardRate);
+  EXPECT_TRUE(WritesOn()) << "the output did not go on after the stall";
+  EXPECT_FALSE(speakers_->Lost());
+}
+
 TEST_F(PulseServer, TheGameTakesTheServerUnlessAnotherDriverIsNamed) {
   speakers_.reset();
   struct Case {
