@@ -1,6 +1,11 @@
 #pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/audio_output.h"
 
@@ -28,5 +33,10 @@ std::unique_ptr<DesktopSpeakers> OpenDesktopSpeakers(std::string* whyNot = nullp
 // server's own (PulseAudio's default is 5), so busy processes beside the game do not starve the
 // speakers into gaps; elsewhere (or when it has it already) the thread stays as it is.
 void MakeThisThreadRealTimeIfAllowed();
+
+// Puts the next of a transfer's bytes (from `*fed` on, a chunk at a time) into `resampler` as the
+// DAC's levels, and the resampler's tail after the last one; false when none are left (or the
+// resampler refused them).
+bool FeedCardBytes(SDL_AudioStream* resampler, const std::vector<std::uint8_t>& samples, std::size_t* fed);
 
 }  // namespace tipsnake

@@ -144,19 +144,7 @@ void PulseSpeakers::WriteAhead(std::size_t frames) {
   }
 }
 
-bool PulseSpeakers::FeedResampler() {
-  constexpr std::size_t kChunk = 256;
-  if (fed_ >= samples_.size()) return false;
-  const std::size_t n = std::min(kChunk, samples_.size() - fed_);
-  float levels[kChunk];
-  // The DAC's level for each byte: 128 is silence, 0 and 255 the two ends of its range.
-  for (std::size_t i = 0; i < n; ++i) levels[i] = (static_cast<float>(samples_[fed_ + i]) - 128.0f) / 128.0f;
-  if (SDL_AudioStreamPut(resampler_, levels, static_cast<int>(n * sizeof(float))) != 0) return false;
-  fed_ += n;
-  // The resampler's tail too: it is filled with silence (0.0), which is what follows the sound.
-  if (fed_ == samples_.size()) SDL_AudioStreamFlush(resampler_);
-  return true;
-}
+bool PulseSpeakers::FeedResampler() { return FeedCardBytes(resampler_, samples_, &fed_); }
 
 int PulseSpeakers::Render(float* out, int frames) {
   int filled = 0;

@@ -15,8 +15,6 @@ constexpr int kPreferredRate = 48000;
 // One buffer of 512 frames is 10.7 ms at 48 kHz: a new effect is in the buffer after the one
 // playing at the latest, inside 25 ms, and a busy machine has a buffer's time to run the callback.
 constexpr Uint16 kBufferFrames = 512;
-// Card samples put into the resampling stream at a time by the callback.
-constexpr std::size_t kFeedChunk = 256;
 constexpr std::uint32_t kDefaultCardRate = 12500;
 // How long the device stays open, paused, after the sound has played out or the last key.
 constexpr std::chrono::milliseconds kCloseAfterQuiet{5000};
@@ -347,18 +345,7 @@ bool SdlAudio::TakeOverHanded() {
   return changed;
 }
 
-bool SdlAudio::FeedStream() {
-  if (fed_ >= samples_.size()) return false;
-  const std::size_t n = std::min(kFeedChunk, samples_.size() - fed_);
-  float levels[kFeedChunk];
-  // The DAC's level for each byte: 128 is silence, 0 and 255 the two ends of its range.
-  for (std::size_t i = 0; i < n; ++i) levels[i] = (static_cast<float>(samples_[fed_ + i]) - 128.0f) / 128.0f;
-  if (SDL_AudioStreamPut(stream_, levels, static_cast<int>(n * sizeof(float))) != 0) return false;
-  fed_ += n;
-  // The resampler's tail too: it is filled with silence (0.0), which is what follows the effect.
-  if (fed_ == samples_.size()) SDL_AudioStreamFlush(stream_);
-  return true;
-}
+bool SdlAudio::FeedStream() { return FeedCardBytes(stream_, samples_, &fed_); }
 
 void SdlAudio::Fill(float* out, int frames) {
   callbacks_.fetch_add(1, std::memory_order_relaxed);
