@@ -34,15 +34,18 @@ def task_seconds(browser):
 def measure(browser, what, seconds):
     start_frames = browser.evaluate("performance.now()")
     busy0, at0 = task_seconds(browser)
+    program0 = browser.evaluate("tipsnakePage.programMs") or 0
     time.sleep(seconds)
     busy1, at1 = task_seconds(browser)
+    program1 = browser.evaluate("tipsnakePage.programMs") or 0
     times = browser.evaluate(f"tipsnakePage.frameTimes.filter(function(t) {{ return t >= {start_frames}; }})")
     gaps = sum(1 for a, b in zip(times, times[1:]) if b - a > 1.5 * FRAME_MS)
     longest = max((b - a for a, b in zip(times, times[1:])), default=0)
     span = (times[-1] - times[0]) / 1000 if len(times) > 1 else 0
     fps = (len(times) - 1) / span if span else 0
     print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {gaps} gaps of more than one retrace (the longest {longest:.1f} ms), "
-          f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration)")
+          f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
+          f"the program's slices {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now())")
 
 
 def main():
@@ -78,9 +81,11 @@ def main():
             measure(browser, "a game, the snake on its way to the wall", 2.5)
             time.sleep(1)
             latency = browser.evaluate("tipsnakePage.audioLatency()")
-            print(f"sound: {browser.evaluate('tipsnakePage.soundsStarted')} transfers played, each started when the card "
-                  f"starts it; the output at {latency['rate']} Hz, the context's latency "
-                  f"{1000 * latency['base']:.1f} ms, the device's {1000 * latency['output']:.1f} ms")
+            start = browser.evaluate("tipsnakePage.soundStartMs")
+            print(f"sound: {browser.evaluate('tipsnakePage.soundsStarted')} transfers played, each source started at most "
+                  f"{start:.2f} ms after the card started the transfer; the output at {latency['rate']} Hz, the context's "
+                  f"latency {1000 * latency['base']:.1f} ms, the device's {1000 * latency['output']:.1f} ms: "
+                  f"{start + 1000 * (latency['base'] + latency['output']):.1f} ms from PlaySample to the output")
     finally:
         server.shutdown()
 

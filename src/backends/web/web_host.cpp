@@ -8,7 +8,6 @@
 
 #include "backends/png/indexed_png.h"
 #include "backends/terminal/cp437.h"
-#include "backends/web/web_key_translation.h"
 #include "backends/web/web_page.h"
 #include "dos/machine.h"
 #include "dos/typed_line.h"
@@ -73,9 +72,7 @@ void WebHost::WaitForKeystroke() {
   if (!machine_->keyboard().Empty()) return;
   ShowFrameIfChanged();
   PublishScreenIfChanged();
-  Ticks wake = Now() + kLongestKeyWait;
-  if (textShown_) wake = std::min(wake, NextBlinkAt());
-  GiveTurn(wake, true);
+  GiveTurn(KeyWaitEnd(), true);
 }
 
 void WebHost::PollInput() {
@@ -105,18 +102,33 @@ std::optional<std::string> WebHost::ReadTypedLine() {
     typing_->Write(line);
     ShowFrameIfChanged();
     PublishScreenIfChanged();
-    GiveTurn(std::min(Now() + kLongestKeyWait, NextBlinkAt()), true);
+    GiveTurn(KeyWaitEnd(), true);
   }
 }
 
 void WebHost::TakeKeys() {
   char code[32], key[32];
-  for (int modifiers; (modifiers = web_next_key(code, sizeof code, key, sizeof key)) >= 0;) {
-    // A full buffer drops the key, as the BIOS does; a key the PC has no keystroke for is ignored.
-    if (auto keystroke = KeystrokeOfWebKey(code, key, static_cast<unsigned>(modifiers))) {
-      machine_->keyboard().Push(*keystroke);
+  double atMs = 0;
+  KeyboardBuffer& buffer = machine_->keyboard();
+  for (int event; (event = web_next_key(code, sizeof code, key, sizeof key, &atMs)) >= 0;) {
+    // The event's own time, on the clock of Now(), so the repeats come when the held key's do.
+    const Ticks at = static_cast<Ticks>(std::max(0.0, atMs - startMs_) * static_cast<double>(kTicksPerMillisecond));
+    if (event & kWebKeysLost) {
+      keyboard_.FocusLost();
+    } else if (event & kWebKeyReleased) {
+      keyboard_.Released(code, at, buffer);
+    } else {
+      keyboard_.Pressed(code, key, static_cast<unsigned>(event) & kWebModifierBits, at, buffer);
     }
   }
+  keyboard_.TypeRepeatsDue(Now(), buffer);
+}
+
+Ticks WebHost::KeyWaitEnd() {
+  Ticks wake = Now() + kLongestKeyWait;
+  if (textShown_) wake = std::min(wake, NextBlinkAt());
+  if (auto repeat = keyboard_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, Now()));
+  return wake;
 }
 
 // ---- the screen ----
@@ -124,6 +136,7 @@ void WebHost::TakeKeys() {
 void WebHost::VideoModeSet(std::uint8_t mode) {
   textShown_ = mode != 0x13;
   shownValid_ = false;
+  damage_.Forget();
   textScreen_.Forget();
   ShowFrame();
   PublishScreenIfChanged();
@@ -163,18 +176,27 @@ void WebHost::ShowFrame() {
     std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
     pixels = shown_.data();
   }
-  // The DAC's colours at 8 bits, as the snapshots of the test machine have them.
-  std::uint32_t colours[256];
-  const auto& dac = machine_->vga().Dac();
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = DacToEightBit(dac[i].red) | DacToEightBit(dac[i].green) << 8 | DacToEightBit(dac[i].blue) << 16 |
-                 0xFF000000u;
+  // The DAC's colours at 8 bits, as the snapshots of the test machine have them, worked out again
+  // only when the DAC changed.
+  if (!coloursKnown_ || coloursDacGeneration_ != shownDacGeneration_) {
+    const auto& dac = machine_->vga().Dac();
+    for (std::size_t i = 0; i < 256; ++i) {
+      colours_[i] = DacToEightBit(dac[i].red) | DacToEightBit(dac[i].green) << 8 | DacToEightBit(dac[i].blue) << 16 |
+                    0xFF000000u;
+    }
+    coloursKnown_ = true;
+    coloursDacGeneration_ = shownDacGeneration_;
   }
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  rgba_.resize(count * 4);
-  auto* out = reinterpret_cast<std::uint32_t*>(rgba_.data());
-  for (std::size_t i = 0; i < count; ++i) out[i] = colours[pixels[i]];
-  web_present(rgba_.data(), width, height);
+  const PictureArea area = damage_.Update(pixels, width, height, colours_);
+  if (area.Empty()) return;  // it looks as the canvas shows it already
+  // Only the changed area is converted; the rest of the canvas's copy is still right.
+  const auto pitch = static_cast<std::size_t>(width);
+  rgba_.resize(pitch * static_cast<std::size_t>(height));
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * pitch;
+    for (int x = area.x; x < area.x + area.width; ++x) rgba_[row + x] = colours_[pixels[row + x]];
+  }
+  web_present(rgba_.data(), width, height, area.x, area.y, area.width, area.height);
 }
 
 void WebHost::ShowFrameIfChanged() {

@@ -6,6 +6,8 @@
 
 #include "backends/host.h"
 #include "backends/text_screen/text_screen_picture.h"
+#include "backends/web/web_keyboard.h"
+#include "backends/web/web_picture_damage.h"
 #include "dos/text_console.h"
 
 namespace tipsnake {
@@ -66,6 +68,8 @@ class WebHost : public Host {
   // the keys that came meanwhile.
   void GiveTurn(Ticks until, bool wakeOnKey);
   void TakeKeys();
+  // When a wait for a key gives the program its turn again: the next blink, repeat or look.
+  Ticks KeyWaitEnd();
   bool FrameChanged();
   void ShowFrame();
   void ShowFrameIfChanged();
@@ -84,7 +88,12 @@ class WebHost : public Host {
   std::vector<std::uint8_t> shown_ = std::vector<std::uint8_t>(64000);
   std::uint64_t shownDacGeneration_ = 0;
   bool shownValid_ = false;
-  std::vector<std::uint8_t> rgba_;
+  WebKeyboard keyboard_;
+  WebPictureDamage damage_;
+  RgbaColours colours_{};
+  bool coloursKnown_ = false;
+  std::uint64_t coloursDacGeneration_ = 0;
+  std::vector<std::uint32_t> rgba_;  // the canvas's picture, in the canvas's byte order
   Ticks lastTurnAt_ = 0;
   Ticks scoresLookedAt_ = 0;
   std::uint64_t publishedWrites_ = ~std::uint64_t{0};

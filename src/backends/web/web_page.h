@@ -3,12 +3,19 @@
 // waits that give the browser its turn, the clock of day, Web Audio and the browser's storage.
 #include <cstdint>
 
+inline constexpr int kWebModifierBits = 0xFF, kWebKeyReleased = 0x100, kWebKeysLost = 0x200;
+
 extern "C" {
-// Shows a width x height picture of 8-bit red, green, blue, alpha pixels in the canvas.
-void web_present(const std::uint8_t* rgba, int width, int height);
-// Takes the oldest key press the page has queued: its event's code and key (UTF-8, cut to the
-// sizes given) and the modifier bits (kWebShift, ...) as the result; -1 when none is queued.
-int web_next_key(char* code, int codeSize, char* key, int keySize);
+// Shows a width x height picture of 8-bit red, green, blue, alpha pixels in the canvas, of which
+// only the area at x, y of areaWidth x areaHeight is new. The page reads the pixels where they
+// are, so `rgba` stays as it is until the next call.
+void web_present(const std::uint32_t* rgba, int width, int height, int x, int y, int areaWidth, int areaHeight);
+// Takes the oldest key event the page has queued: its event's code and key (UTF-8, cut to the
+// sizes given) and time (performance.now()), and as the result the modifier bits (kWebShift, ...)
+// with kWebKeyReleased for a release or kWebKeysLost when the page lost the focus (and with it
+// the releases of the keys held); -1 when none is queued. The browser's own repeats of a held key
+// are not queued.
+int web_next_key(char* code, int codeSize, char* key, int keySize, double* atMs);
 // Gives the browser its turn for `milliseconds` (the program's state stays as it is meanwhile);
 // with `wakeOnKey`, a key press ends the wait early.
 void web_wait(double milliseconds, int wakeOnKey);

@@ -12,7 +12,6 @@ mergeInto(LibraryManager.library, {
     keys: [],
     wake: null,
     wakeOnKey: false,
-    images: {},
     audio: null,
     speaker: false,
     source: null,
@@ -21,7 +20,8 @@ mergeInto(LibraryManager.library, {
     // What the page shows, for the page's readers (its tests among them): the console text,
     // the video mode, whether the program has ended and with which code, the frames drawn, the
     // files written to the browser's storage, the sounds started.
-    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0, soundsStarted: 0},
+    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0, soundsStarted: 0,
+            programMs: 0, sliceStartedAt: null, soundStartMs: 0},
 
     start: function() {
       window.tipsnakePage = TipsnakePage.state;
@@ -32,6 +32,8 @@ mergeInto(LibraryManager.library, {
         return audio && {base: audio.context.baseLatency, output: audio.context.outputLatency || 0,
                          rate: audio.context.sampleRate};
       };
+      // The picture as the program has it (a canvas of its size), or null before the first one.
+      TipsnakePage.state.picture = function() { return TipsnakePage.picture || null; };
       // A file of the game's folder as text (one character a byte), or null.
       TipsnakePage.state.gameFile = function(name) {
         try {
@@ -42,6 +44,8 @@ mergeInto(LibraryManager.library, {
       };
       addOnPreRun(TipsnakePage.prepareFiles);
       window.addEventListener('keydown', TipsnakePage.onKeyDown, true);
+      window.addEventListener('keyup', TipsnakePage.onKeyUp, true);
+      window.addEventListener('blur', TipsnakePage.onBlur);
       window.addEventListener('mousedown', TipsnakePage.startAudio, true);
     },
 
@@ -148,15 +152,28 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (event.isComposing) return;
-      var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-                      (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
       // The game's keys do not scroll the page, go back or move the focus.
       var own = /^(Arrow|Page|Home|End|Backspace|Tab|Space|Enter|Escape|Numpad)/.test(event.code) ||
                 /^F([1-46-9]|10)$/.test(event.code) ||
                 event.key.length === 1;
       if (own && !(event.ctrlKey && /^Key[RLTWN]$/.test(event.code))) event.preventDefault();
-      if (TipsnakePage.keys.length < 64) TipsnakePage.keys.push({code: event.code, key: event.key, modifiers: modifiers});
+      // A held key repeats as the PC's keyboard repeats it (the program's typematic), not as the
+      // browser does.
+      if (event.repeat) return;
+      var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                      (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+      TipsnakePage.queueKey(0, event, modifiers);
       if (TipsnakePage.wake && TipsnakePage.wakeOnKey) TipsnakePage.wake();
+    },
+    onKeyUp: function(event) { TipsnakePage.queueKey(0x100, event, 0); },  // kWebKeyReleased
+    // The releases of the keys held go elsewhere now: none of them repeats any longer.
+    onBlur: function() { TipsnakePage.queueKey(0x200, {code: '', key: '', timeStamp: performance.now()}, 0); },
+    queueKey: function(kind, event, modifiers) {
+      // A release or a lost focus always finds room, so a key never repeats on for want of it.
+      if (TipsnakePage.keys.length >= 64 && kind === 0) return;
+      var now = performance.now();  // the clock of the event's time stamp, and of the program
+      TipsnakePage.keys.push({kind: kind, code: event.code, key: event.key, modifiers: modifiers,
+                              at: Math.min(event.timeStamp || now, now)});
     },
 
     toggleFullScreen: function() {
@@ -166,6 +183,39 @@ mergeInto(LibraryManager.library, {
       } else if (screen && screen.requestFullscreen) {
         screen.requestFullscreen().catch(function() {});
       }
+    },
+
+    // The picture on the screen as the desktop window's aspect mode places it: the largest 4:3
+    // rectangle of the page's picture area in whole device pixels, centred with black bars beside
+    // it (the flex box of #screen centres it), its pixels enlarged without blurring.
+    layOut: function() {
+      var page = TipsnakePage;
+      var element = document.getElementById('canvas'), area = document.getElementById('screen');
+      if (!element || !area || !page.picture) return;
+      if (!page.screen) {
+        // Drawn off the page's own rendering: a frame goes to the compositor without the
+        // document's style, layout and paint.
+        var screen = element.transferControlToOffscreen ? element.transferControlToOffscreen() : element;
+        page.screen = {canvas: screen, context: screen.getContext('2d')};
+        if (typeof ResizeObserver !== 'undefined') new ResizeObserver(page.layOut).observe(area);
+      }
+      var ratio = window.devicePixelRatio || 1;
+      var across = Math.max(1, Math.round(area.clientWidth * ratio)), down = Math.max(1, Math.round(area.clientHeight * ratio));
+      var width = across, height = down;
+      if (across * 3 >= down * 4) width = Math.min(across, Math.max(1, Math.round(down * 4 / 3)));
+      else height = Math.min(down, Math.max(1, Math.round(across * 3 / 4)));
+      element.style.width = width / ratio + 'px';
+      element.style.height = height / ratio + 'px';
+      var picture = page.picture, canvas = page.screen.canvas;
+      if (canvas.width !== picture.width || canvas.height !== picture.height) {
+        canvas.width = picture.width;
+        canvas.height = picture.height;
+      }
+      page.state.shownAt = {width: width, height: height};
+      page.drawOnScreen(0, 0, picture.width, picture.height);
+    },
+    drawOnScreen: function(x, y, width, height) {
+      TipsnakePage.screen.context.drawImage(TipsnakePage.picture, x, y, width, height, x, y, width, height);
     },
 
     // Browsers let a page make sound only after a key or a click.
@@ -185,19 +235,28 @@ mergeInto(LibraryManager.library, {
   },
 
   web_present__deps: ['$TipsnakePage'],
-  web_present: function(rgba, width, height) {
-    var canvas = document.getElementById('canvas');
-    if (!canvas) return;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
+  web_present: function(rgba, width, height, x, y, areaWidth, areaHeight) {
+    var page = TipsnakePage;
+    if (!page.picture) {
+      page.picture = document.createElement('canvas');
+      page.pictureContext = page.picture.getContext('2d');
     }
-    var key = width + 'x' + height;
-    var image = TipsnakePage.images[key];
-    if (!image) image = TipsnakePage.images[key] = new ImageData(width, height);
-    image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    canvas.getContext('2d').putImageData(image, 0, 0);
-    var state = TipsnakePage.state;
+    var picture = page.picture;
+    var resized = picture.width !== width || picture.height !== height;
+    if (resized) {
+      picture.width = width;
+      picture.height = height;
+    }
+    // The program's pixels where they are in its memory, no copy (made anew when the memory grew
+    // or the program's picture moved).
+    var image = page.image;
+    if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
+        image.data.byteOffset !== rgba) {
+      image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    }
+    page.pictureContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
+    if (resized || !page.screen) page.layOut(); else page.drawOnScreen(x, y, areaWidth, areaHeight);
+    var state = page.state;
     state.frames++;
     // When the latest frames were drawn (performance.now()), for measuring the page's pace.
     if (state.frameTimes.length === 8192) state.frameTimes.splice(0, 4096);
@@ -205,16 +264,19 @@ mergeInto(LibraryManager.library, {
   },
 
   web_next_key__deps: ['$TipsnakePage'],
-  web_next_key: function(code, codeSize, key, keySize) {
+  web_next_key: function(code, codeSize, key, keySize, at) {
     var next = TipsnakePage.keys.shift();
     if (!next) return -1;
     stringToUTF8(next.code, code, codeSize);
     stringToUTF8(next.key, key, keySize);
-    return next.modifiers;
+    HEAPF64[at >> 3] = next.at;
+    return next.modifiers | next.kind;
   },
 
   web_wait__deps: ['$TipsnakePage'],
   web_wait: function(milliseconds, wakeOnKey) {
+    var state = TipsnakePage.state;
+    if (state.sliceStartedAt !== null) state.programMs += performance.now() - state.sliceStartedAt;
     Asyncify.handleSleep(function(wakeUp) {
       var woken = false;
       var timer;
@@ -223,6 +285,7 @@ mergeInto(LibraryManager.library, {
         woken = true;
         clearTimeout(timer);
         TipsnakePage.wake = null;
+        state.sliceStartedAt = performance.now();
         wakeUp();
       };
       TipsnakePage.wake = resume;
@@ -269,6 +332,7 @@ mergeInto(LibraryManager.library, {
 
   web_audio_start__deps: ['$TipsnakePage'],
   web_audio_start: function(samples, count, rate) {
+    var calledAt = performance.now();
     var audio = TipsnakePage.audio;
     if (TipsnakePage.source) {
       try { TipsnakePage.source.stop(); } catch (e) {}
@@ -281,9 +345,12 @@ mergeInto(LibraryManager.library, {
     var source = audio.context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.gain);
-    source.start();
+    source.start();  // at once: the context's next block of output
     TipsnakePage.source = source;
-    TipsnakePage.state.soundsStarted++;
+    var state = TipsnakePage.state;
+    state.soundsStarted++;
+    // From the card's start of the transfer to the source's start, the longest so far.
+    state.soundStartMs = Math.max(state.soundStartMs, performance.now() - calledAt);
   },
 
   web_audio_stop__deps: ['$TipsnakePage'],

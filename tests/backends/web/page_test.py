@@ -80,18 +80,20 @@ def read_indexed_png(path):
 SHOWS_PICTURE = """
 (function(width, height, expected, limit, rows) {
   var want = Uint8Array.from(atob(expected), function(c) { return c.charCodeAt(0); });
-  var canvas = document.getElementById('canvas');
-  var context = canvas.getContext('2d', {willReadFrequently: true});
   var started = performance.now(), lastFrames = -1;
   return new Promise(function(resolve) {
     (function look() {
-      if (tipsnakePage.frames !== lastFrames && canvas.width === width && canvas.height === height) {
+      var canvas = tipsnakePage.picture();
+      if (canvas && tipsnakePage.frames !== lastFrames && canvas.width === width && canvas.height === height) {
+        var context = canvas.getContext('2d');
         lastFrames = tipsnakePage.frames;
         var got = context.getImageData(0, 0, width, rows).data, same = true;
         for (var i = 0; i < got.length; ++i) if (got[i] !== want[i]) { same = false; break; }
         if (same) return resolve('shown');
       }
-      if (performance.now() - started > limit) return resolve('not shown: the canvas is ' + canvas.width + 'x' + canvas.height);
+      if (performance.now() - started > limit) {
+        return resolve('not shown: the picture is ' + (canvas ? canvas.width + 'x' + canvas.height : 'not there'));
+      }
       setTimeout(look, 2);
     })();
   });
@@ -100,8 +102,11 @@ SHOWS_PICTURE = """
 KEYS = {
     "Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape", 27, ""),
     "Right": ("ArrowRight", "ArrowRight", 39, ""), "0": ("0", "Digit0", 48, "0"),
-    "A": ("A", "KeyA", 65, "A"), "b": ("b", "KeyB", 66, "b"),
+    "A": ("A", "KeyA", 65, "A"), "b": ("b", "KeyB", 66, "b"), "Backspace": ("Backspace", "Backspace", 8, ""),
 }
+TYPEMATIC_DELAY_MS = 500  # the PC keyboard's, before a held key repeats
+# The zeros typed on the sound-card question's line.
+ZEROS_TYPED = "(function() { var m = /Choose :[ ]*(0*)[ ]*\\n/.exec(tipsnakePage.screenText); return m ? m[1].length : -1; })()"
 
 
 class PageRun:
@@ -127,10 +132,11 @@ class PageRun:
         result = self.browser.evaluate(expression, await_promise=True)
         if result != "shown":
             # What the canvas showed instead, beside the test's other files.
-            shown = self.browser.evaluate("document.getElementById('canvas').toDataURL('image/png')")
+            shown = self.browser.evaluate("tipsnakePage.picture() && tipsnakePage.picture().toDataURL('image/png')")
             path = os.path.join(self.scratch, f"{screen}-in-the-page.png")
-            with open(path, "wb") as f:
-                f.write(base64.b64decode(shown.split(",", 1)[1]))
+            if shown:
+                with open(path, "wb") as f:
+                    f.write(base64.b64decode(shown.split(",", 1)[1]))
             result += f" (it shows {path})"
             raise DevToolsError(f"waited {timeout} s for the canvas to show {screen} as tipsnake-headless does; {result}")
 
@@ -138,13 +144,36 @@ class PageRun:
         self.browser.wait_for(f"window.tipsnakePage && tipsnakePage.screenText.indexOf({json.dumps(words)}) >= 0",
                               f"{what} (\"{words}\") on the text screen", SCREEN_TIMEOUT)
 
-    def load(self, reload=False):
+    def hold_zero(self):
+        """Holds 0 down on the sound-card question while the browser's own repeats come at once:
+        the second 0 must come from the PC's typematic, half a second after the press; then the
+        release, and the zeros taken back."""
+        key, code, vk, text = KEYS["0"]
+        pressed = self.browser.evaluate("performance.now()")
+        self.browser.command("Input.dispatchKeyEvent", type="keyDown", key=key, code=code, windowsVirtualKeyCode=vk, text=text)
+        for _ in range(5):
+            self.browser.command("Input.dispatchKeyEvent", type="keyDown", key=key, code=code, windowsVirtualKeyCode=vk,
+                                 text=text, autoRepeat=True)
+        self.browser.wait_for(f"{ZEROS_TYPED} >= 2", "a held 0 repeated on the typed line", SCREEN_TIMEOUT)
+        repeated = self.browser.evaluate("performance.now()")
+        if repeated - pressed < TYPEMATIC_DELAY_MS:
+            raise DevToolsError(f"a held key typed again {repeated - pressed:.0f} ms after its press: the browser's "
+                                f"repeats were taken, not the typematic's after {TYPEMATIC_DELAY_MS} ms")
+        self.browser.command("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk)
+        # Each key event is taken in its order, so the repeats have ended before the first Backspace.
+        for _ in range(16):
+            self.key("Backspace")
+        self.browser.wait_for(f"{ZEROS_TYPED} === 0", "the typed line empty again after the Backspaces", SCREEN_TIMEOUT)
+
+    def load(self, reload=False, hold_zero=False):
         if reload:
             self.browser.command("Page.reload", ignoreCache=True)
         else:
             self.browser.command("Page.navigate", url=self.url)
         self.text_shows("Choose :", "the banner and the sound-card question")
         self.shows("banner")
+        if hold_zero:
+            self.hold_zero()
         self.key("0")
         self.key("Enter")
         self.shows("title")
@@ -264,7 +293,8 @@ def main():
             browser.command("Page.addScriptToEvaluateOnNewDocument",
                             source="Object.defineProperty(window, 'indexedDB', {value: undefined});")
             browser.events.clear()
-            run.load()
+            run.load(hold_zero=True)
+            print("ok - a held key repeats as the PC's keyboard repeats it, not as the browser does")
             run.key("Enter")
             run.shows("playfield")
             run.key("Right")

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backends/sdl/typematic.h"
+#include "backends/typematic/typematic.h"
 
 namespace tipsnake {
 namespace {

@@ -1,4 +1,4 @@
-#include "backends/sdl/typematic.h"
+#include "backends/typematic/typematic.h"
 
 namespace tipsnake {
 
