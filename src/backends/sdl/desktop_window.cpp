@@ -1,0 +1,203 @@
+// The desktop machine's window: the video mode shown, the frames presented, and the window's
+// events read into the keyboard buffer.
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "backends/sdl/desktop_host.h"
+#include "backends/sdl/desktop_speakers.h"
+#include "backends/sdl/screenshot_writer.h"
+#include "backends/sdl/sdl_gamepads.h"
+#include "backends/sdl/sdl_key_translation.h"
+#include "dos/machine.h"
+#include "dos/run_time_error.h"
+
+namespace tipsnake {
+
+namespace {
+
+// Each reading of SDL's queue is a round of system calls on the display's connection: the
+// program's looks at the keys read it at most once a millisecond.
+constexpr Ticks kQueueReadGap = kTicksPerMillisecond;
+
+}  // namespace
+
+void DesktopHost::VideoModeSet(std::uint8_t mode) {
+  FlushConsole();
+  if (ConsoleInWindow()) {
+    // One window for both modes: it stays where it is and shows the new mode at once.
+    textShown_ = mode != 0x13;
+    if (!textShown_) writesAnswered_ = windowConsole_.writes;
+    OpenConsoleWindow();
+    shownValid_ = false;
+    ShowFrame();
+    return;
+  }
+  if (mode != 0x13) {
+    KeepWindowSettings(true);
+    gamepads_.reset();
+    window_.reset();
+    typematic_ = Typematic{};
+    shownValid_ = false;
+    return;
+  }
+  if (!window_) OpenWindow();
+}
+
+void DesktopHost::OpenWindow() {
+  std::string error;
+  window_ = SdlWindow::Open(&error, options_.presentPath, options_.window);
+  if (!window_) {
+    Shutdown();
+    std::cerr << "tipsnake: no display for the game window (" << error << ")" << std::endl;
+    throw ProgramEnd{kExitNoDisplay};
+  }
+  SDL_StartTextInput();
+  NoteWindowOpened();
+  OpenGamepads();
+  titleNoteUntil_.reset();
+  shownValid_ = false;
+  textScreen_.Forget();
+  ShowFrame();
+}
+
+void DesktopHost::RetraceBegan() {
+  if (!window_) return;
+  ReadWindowEventsIfDue();
+  ShowFrameIfChanged();
+}
+
+bool DesktopHost::FrameChanged() {
+  if (textShown_) return DrawTextScreen() || !shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_;
+  if (!shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_) return true;
+  return std::memcmp(machine_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
+}
+
+bool DesktopHost::PresentedThisFrame() { return framesPresented_ > 0 && lastPresentFrame_ == Now() / kTicksPerFrame; }
+
+void DesktopHost::ShowFrame() {
+  lastPresentFrame_ = Now() / kTicksPerFrame;
+  shownDacGeneration_ = machine_->vga().DacGeneration();
+  shownValid_ = true;
+  if (textShown_) {
+    DrawTextScreen();
+    window_->Present(textScreen_.Pixels(), kTextModePicture, machine_->vga().Dac());
+  } else {
+    std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
+    window_->Present(shown_.data(), machine_->vga().Dac());
+  }
+  ++framesPresented_;
+  if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
+  TakeScreenshotIfAsked();
+}
+
+void DesktopHost::ShowFrameIfChanged() {
+  if (window_ && FrameChanged()) ShowFrame();
+}
+
+void DesktopHost::PushKey(Keystroke key) {
+  machine_->keyboard().Push(key);  // a full buffer drops the key, as the BIOS does (with a beep)
+  if (audio_) audio_->KeepReady();  // an effect may follow the player's key: the speakers stay awake
+}
+
+void DesktopHost::PushWindowKey(Keystroke key) {
+  PushKey(key);
+  writesAnswered_ = windowConsole_.writes;
+  if (observers_.keyQueued) observers_.keyQueued(std::chrono::steady_clock::now(), key);
+}
+
+void DesktopHost::ReadWindowEventsIfDue() {
+  if (queueReadValid_ && Now() < queueReadAt_ + kQueueReadGap) {
+    for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+    return;
+  }
+  PumpWindowEvents();
+}
+
+void DesktopHost::PumpWindowEvents() {
+  queueReadAt_ = Now();
+  queueReadValid_ = true;
+  SDL_Event event;
+  while (window_ && SDL_PollEvent(&event) == 1) HandleEvent(event);
+  for (const Keystroke& key : typematic_.TakeDueRepeats(Now())) PushKey(key);
+  if (settingsKeeper_.Pending()) KeepWindowSettings(false);
+  NoteScreenshotResults();
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      windowClosed_ = true;
+      throw ProgramEnd{0};  // the window was closed: the program ends at once
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          windowClosed_ = true;
+          throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_MOVED:
+          NoteWindowMovedOrResized(event.window.event, event.window.data1, event.window.data2);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowMovedOrResized(event.window.event, event.window.data1, event.window.data2);
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+          window_->SizeChanged();
+          ShowFrame();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          typematic_ = Typematic{};  // the release of a held key would go elsewhere
+          break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (event.key.repeat) {
+        textOfPressTaken_ = true;  // SDL's own repeat, and its text: the keyboard's typematic repeats instead
+        break;
+      }
+      if (IsFullScreenToggle(key.scancode, key.mod)) {
+        SwitchFullScreen();
+        textOfPressTaken_ = true;
+        break;
+      }
+      if (IsScaleModeKey(key.scancode)) {
+        SwitchScaleMode();
+        textOfPressTaken_ = true;
+        break;
+      }
+      if (key.scancode == SDL_SCANCODE_F12) {  // a screenshot; no key for the game
+        AskForScreenshot();
+        textOfPressTaken_ = true;
+        break;
+      }
+      // Every key pressed, Shift too, becomes the one the typematic repeats.
+      typematic_.Press(static_cast<int>(key.scancode), Now());
+      if (IsModifierKey(key.scancode)) break;
+      scanCodeOfPress_ = PcScanCodeOf(key.scancode);
+      textOfPressTaken_ = false;
+      if (auto keystroke = KeystrokeOfKeyPress(key.scancode, key.sym, key.mod)) {
+        PushWindowKey(*keystroke);
+        typematic_.Bind(*keystroke);
+        textOfPressTaken_ = true;
+      }
+      break;
+    }
+    case SDL_KEYUP: typematic_.Release(static_cast<int>(event.key.keysym.scancode)); break;
+    case SDL_TEXTINPUT:
+      if (textOfPressTaken_) break;
+      for (std::uint8_t c : PcCharactersOfText(event.text.text)) {
+        const Keystroke keystroke{c, scanCodeOfPress_ != 0 ? scanCodeOfPress_ : ScanCodeOfCharacter(c)};
+        PushWindowKey(keystroke);
+        typematic_.Bind(keystroke);
+      }
+      break;
+    default:
+      if (gamepads_) PressPadKeys(gamepads_->Handle(event));
+      break;
+  }
+}
+
+}  // namespace tipsnake
