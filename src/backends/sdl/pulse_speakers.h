@@ -19,12 +19,12 @@ namespace tipsnake {
 //
 // Each transfer becomes the DAC's levels (128 is silence, full scale 1), resampled from the
 // card's rate to 48000 Hz by an SDL_AudioStream, and is written ahead into the server's queue as
-// far as 200 ms: a busy machine (or a virtual machine whose processor is taken away for a while)
+// far as 400 ms: a busy machine (or a virtual machine whose processor is taken away for a while)
 // can keep the output thread from running for that long without a gap. A deep queue alone would
 // make every new effect wait behind what is queued; instead, when a transfer starts (or stops, or
 // the speaker is switched) the new sound is written over the queue a few milliseconds after the
 // point the server has read to. PulseAudio gives the sink the queue's length less twice the
-// request size as its latency, so with requests of 95 ms the sink holds only 10 ms and the new
+// request size as its latency, so with requests of 195 ms the sink holds only 10 ms and the new
 // sound is heard within about 15 ms. (With PipeWire's server for PulseAudio clients the game
 // plays through SDL: see the server's check in Connect.) Where the new sound meets what was left in the queue a SpliceSmoother joins them
 // without a step, from the queued sample the new one follows.

@@ -13,11 +13,11 @@ constexpr int kRate = 48000;
 constexpr std::size_t kFrameBytes = sizeof(float);
 // How far ahead of the server's reading the sound is written: longer than a busy machine keeps
 // the output's thread from running, and costs nothing in latency (a new sound is written over it).
-constexpr std::size_t kAheadFrames = kRate / 5;
+constexpr std::size_t kAheadFrames = kRate * 2 / 5;
 // The server asks for more once this much of the queue has been played. PulseAudio gives the
 // sink the queue's length less twice this as its latency: so the queue is deep and the sink's
-// latency short (10 ms), and the output's thread wakes ten times a second.
-constexpr std::size_t kRequestFrames = kRate * 95 / 1000;
+// latency short (10 ms), and the output's thread wakes five times a second.
+constexpr std::size_t kRequestFrames = kRate * 195 / 1000;
 // A new sound goes into the queue this far after the point the sink has read to (the server's
 // reports are a little old by the time they are used, and the sink reads in blocks).
 constexpr std::int64_t kSeamMarginFrames = kRate * 5 / 1000;
@@ -25,7 +25,7 @@ constexpr std::int64_t kSeamMarginFrames = kRate * 5 / 1000;
 // asks for.
 constexpr std::size_t kFirstWriteFrames = kRate / 20;
 constexpr int kBlockFrames = kRate / 100;
-constexpr std::size_t kHistoryFrames = 1 << 14;  // more than the queue holds
+constexpr std::size_t kHistoryFrames = 1 << 15;  // more than the queue holds
 constexpr std::uint32_t kDefaultCardRate = 12500;
 // With neither a sound nor a key for this long the stream goes: then no thread of ours or the
 // server's wakes for it, and the sink may sleep.
