@@ -96,10 +96,14 @@ for i in $(seq 600); do
   grep -q "Loading Data" "$scratch/stdout" 2>/dev/null && break
   sleep 0.1
 done
+# Weston may make its output window anew, so it is looked for again each second. Under the
+# sanitizer on a loaded machine Mesa's software renderer has taken over a minute for the first
+# picture, so the limit is four minutes while the game still runs.
 shown=0
-for i in $(seq 60); do
+title_deadline=$((SECONDS + 240))
+while [ "$SECONDS" -lt "$title_deadline" ]; do
   if shows title --timeout 1; then shown=1; break; fi
-  kill -0 "$game" 2>/dev/null || break
+  kill -0 "$game" 2>/dev/null || { echo "the game ended before the title: $(cat "$scratch/look")" >"$scratch/look"; break; }
 done
 if [ "$shown" = 1 ]; then ok "the window opens on weston and shows the title"; else
   output=$(output_window)
