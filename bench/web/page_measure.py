@@ -1,8 +1,10 @@
 """Measures the browser page in headless Chromium: the time from the page's load to the banner,
 the frames a second in the menu (which waits 15 ms and then the retrace, so it draws every
 second retrace: 35.04 a second) and in a game (and the gaps of more than one retrace between
-frames, and the longest), the sound played with the output's latencies, and how busy the page's main thread is (the DevTools protocol's
-TaskDuration over the wall time).
+frames, and the longest), the sound played with the output's latencies, how busy the page's main
+thread is (the DevTools protocol's TaskDuration over the wall time) and how much of the time the
+program's slices take in its worker (performance.now() around them), and the processor time of
+the renderer's main thread and of the worker's thread (from /proc).
 
 Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu unless told; the game lasts until the wall)"""
 import functools
@@ -31,21 +33,57 @@ def task_seconds(browser):
     return metrics["TaskDuration"], metrics["Timestamp"]
 
 
+def thread_cpu(browser):
+    """The processor time (s) of the page's renderer threads, from /proc: their main threads and
+    the program's worker ("DedicatedWorker thread"), found among the processes of the browser's
+    session."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    found = {"main": 0.0, "worker": 0.0}
+    session = os.getsid(browser.process.pid)
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.getsid(int(pid)) != session:
+                continue
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            for tid in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                    stat = f.read()
+                name = stat[stat.index("(") + 1:stat.rindex(")")]
+                fields = stat[stat.rindex(")") + 2:].split()
+                seconds = (int(fields[11]) + int(fields[12])) / ticks
+                if tid == pid:
+                    found["main"] += seconds
+                elif name.startswith("DedicatedWorker"):
+                    found["worker"] += seconds
+        except (OSError, ValueError):
+            continue
+    return found
+
+
 def measure(browser, what, seconds):
     start_frames = browser.evaluate("performance.now()")
+    cpu0 = thread_cpu(browser)
     busy0, at0 = task_seconds(browser)
     program0 = browser.evaluate("tipsnakePage.programMs") or 0
     time.sleep(seconds)
     busy1, at1 = task_seconds(browser)
+    cpu1 = thread_cpu(browser)
+    end_frames = browser.evaluate("performance.now()")
+    # The program's worker tells the page its frames and slices four times a second.
+    time.sleep(0.3)
     program1 = browser.evaluate("tipsnakePage.programMs") or 0
-    times = browser.evaluate(f"tipsnakePage.frameTimes.filter(function(t) {{ return t >= {start_frames}; }})")
+    times = browser.evaluate(f"tipsnakePage.frameTimes.filter(function(t) {{ return t >= {start_frames} && t <= {end_frames}; }})")
     gaps = sum(1 for a, b in zip(times, times[1:]) if b - a > 1.5 * FRAME_MS)
     longest = max((b - a for a, b in zip(times, times[1:])), default=0)
     span = (times[-1] - times[0]) / 1000 if len(times) > 1 else 0
     fps = (len(times) - 1) / span if span else 0
     print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {gaps} gaps of more than one retrace (the longest {longest:.1f} ms), "
           f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
-          f"the program's slices {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now())")
+          f"the program's slices in its worker {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now()); "
+          f"processor time of the page's main thread {100 * (cpu1['main'] - cpu0['main']) / (at1 - at0):.1f} %, "
+          f"of the program's worker {100 * (cpu1['worker'] - cpu0['worker']) / (at1 - at0):.1f} % (/proc)")
 
 
 def main():

@@ -1,6 +1,9 @@
-// The page's side of the browser machine (web_page.h): the canvas, the key events, the waits
-// that give the browser its turn, the time of day, Web Audio, and the data files and the
-// high-score file in the page's file system. Linked into tipsnake.js with --js-library.
+// The program's side of the browser machine (web_page.h), run in a worker of the page
+// (tipsnake-worker.js starts it): the picture drawn into the canvas the page handed over, the
+// key events the page passes on, the waits that give the worker's thread its turn, the time of
+// day, the data files and the high-score file in the program's file system. What only the page's
+// own thread may do (the page's elements, Web Audio, its readers' view of the program) goes to
+// tipsnake-page.js as messages. Linked into tipsnake.js with --js-library.
 mergeInto(LibraryManager.library, {
   $TipsnakePage__deps: ['$FS', '$IDBFS'],
   $TipsnakePage__postset: 'TipsnakePage.start();',
@@ -12,46 +15,47 @@ mergeInto(LibraryManager.library, {
     keys: [],
     wake: null,
     wakeOnKey: false,
-    audio: null,
-    speaker: false,
-    source: null,
     kept: {},
     storage: 'loading',  // then 'kept', or 'refused'
-    // What the page shows, for the page's readers (its tests among them): the console text,
-    // the video mode, whether the program has ended and with which code, the frames drawn, the
-    // files written to the browser's storage, the sounds started.
-    state: {screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0, soundsStarted: 0,
-            programMs: 0, sliceStartedAt: null, soundStartMs: 0},
+    query: null,  // the page's address's query (URLSearchParams)
+    screen: null,  // the canvas on the page, handed over by it (an OffscreenCanvas), or null
+    shownSize: null,  // the picture's size on the page, in device pixels
+    mirror: false,  // whether the page's readers want every picture too
+    last: null,  // the latest picture: its pixels' place in memory and its size
+    frameTimes: [],
+    frames: 0,
+    programMs: 0,
+    sliceStartedAt: null,
+    statusAt: 0,
 
     start: function() {
-      window.tipsnakePage = TipsnakePage.state;
-      // The sound output's latencies in seconds (the context's own and the device's), or null
-      // before a key or a click has allowed sound.
-      TipsnakePage.state.audioLatency = function() {
-        var audio = TipsnakePage.audio;
-        return audio && {base: audio.context.baseLatency, output: audio.context.outputLatency || 0,
-                         rate: audio.context.sampleRate};
-      };
-      // The picture as the program has it (a canvas of its size), or null before the first one.
-      TipsnakePage.state.picture = function() { return TipsnakePage.picture || null; };
-      // A file of the game's folder as text (one character a byte), or null.
-      TipsnakePage.state.gameFile = function(name) {
-        try {
-          return String.fromCharCode.apply(null, FS.readFile(TipsnakePage.gameFolder + '/' + name));
-        } catch (e) {
-          return null;
-        }
-      };
-      addOnPreRun(TipsnakePage.prepareFiles);
-      window.addEventListener('keydown', TipsnakePage.onKeyDown, true);
-      window.addEventListener('keyup', TipsnakePage.onKeyUp, true);
-      window.addEventListener('blur', TipsnakePage.onBlur);
-      window.addEventListener('mousedown', TipsnakePage.startAudio, true);
+      var page = TipsnakePage, begun = self.tipsnakeStart;
+      page.query = new URLSearchParams(begun.query || '');
+      page.screen = begun.canvas || null;
+      page.shownSize = begun.size || null;
+      page.storageAllowed = !!begun.storage;
+      page.mirror = !page.screen;  // a page that could not hand its canvas over draws the pictures itself
+      self.onmessage = function(event) { page.onMessage(event.data); };
+      (self.tipsnakePending || []).forEach(page.onMessage);
+      self.tipsnakePending = null;
+      addOnPreRun(page.prepareFiles);
     },
 
-    notice: function(text) {
-      var line = document.getElementById('notice');
-      if (line) line.textContent = text;
+    tell: function(message, transfer) { postMessage(message, transfer || []); },
+    notice: function(text) { TipsnakePage.tell({type: 'notice', text: text}); },
+
+    onMessage: function(message) {
+      var page = TipsnakePage;
+      if (message.type === 'key') {
+        page.queueKey(message);
+        if (page.wake && page.wakeOnKey && message.kind === 0) page.wake();
+      } else if (message.type === 'size') {
+        page.shownSize = {width: message.width, height: message.height};
+        if (page.last) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+      } else if (message.type === 'mirror') {
+        page.mirror = true;
+        if (page.last) page.tellPicture(0, 0, page.last.width, page.last.height);
+      }
     },
 
     // The game's folder in memory with the data files served beside the page (a file the server
@@ -59,46 +63,49 @@ mergeInto(LibraryManager.library, {
     // the browser's storage; without one there, the high-score file that the address names
     // (?scores=FILE, served beside the page) starts the table.
     prepareFiles: function() {
-      var folder = TipsnakePage.gameFolder;
+      var page = TipsnakePage, folder = page.gameFolder;
       FS.mkdir(folder);
-      FS.mkdir(TipsnakePage.keptFolder);
+      FS.mkdir(page.keptFolder);
       var served = function(name) {
         return fetch(name).then(function(response) {
           return response.ok ? response.arrayBuffer() : null;
         }).catch(function() { return null; }).then(function(bytes) { return bytes && new Uint8Array(bytes); });
       };
-      var data = TipsnakePage.dataFiles.map(function(name) {
+      var data = page.dataFiles.map(function(name) {
         return served(name).then(function(bytes) { if (bytes) FS.writeFile(folder + '/' + name, bytes); });
       });
       var kept = new Promise(function(resolve) {
-        // Without IndexedDB at all IDBFS would stop the program; a refused one fails the sync.
-        if (typeof indexedDB === 'undefined' || !indexedDB) return resolve(false);
+        // The page tells whether its browser has storage at all (without any, IDBFS would stop
+        // the program); a refused one fails the sync.
+        if (!page.storageAllowed || typeof indexedDB === 'undefined' || !indexedDB) return resolve(false);
         try {
-          FS.mount(IDBFS, {}, TipsnakePage.keptFolder);
+          FS.mount(IDBFS, {}, page.keptFolder);
           FS.syncfs(true, function(error) { resolve(!error); });
         } catch (e) {
           resolve(false);
         }
       }).then(function(available) {
-        TipsnakePage.storage = available ? 'kept' : 'refused';
+        page.storage = available ? 'kept' : 'refused';
         if (available) {
-          FS.readdir(TipsnakePage.keptFolder).forEach(function(name) {
+          FS.readdir(page.keptFolder).forEach(function(name) {
             if (name === '.' || name === '..') return;
-            var bytes = FS.readFile(TipsnakePage.keptFolder + '/' + name);
+            var bytes = FS.readFile(page.keptFolder + '/' + name);
             FS.writeFile(folder + '/' + name, bytes);
-            TipsnakePage.kept[name] = bytes;
+            page.kept[name] = bytes;
+            page.tell({type: 'file', name: name, bytes: bytes});
           });
         }
-        var start = new URLSearchParams(location.search).get('scores');
-        if (TipsnakePage.kept[TipsnakePage.scoreFile] || !start) return;
+        var start = page.query.get('scores');
+        if (page.kept[page.scoreFile] || !start) return;
         return served(start).then(function(bytes) {
           if (!bytes) return;
-          FS.writeFile(folder + '/' + TipsnakePage.scoreFile, bytes);
-          TipsnakePage.kept[TipsnakePage.scoreFile] = bytes;  // kept once the program changes it
+          FS.writeFile(folder + '/' + page.scoreFile, bytes);
+          page.kept[page.scoreFile] = bytes;  // kept once the program changes it
+          page.tell({type: 'file', name: page.scoreFile, bytes: bytes});
         });
       });
       // A recorded session to replay (?replay=FILE, served beside the page).
-      var replay = new URLSearchParams(location.search).get('replay');
+      var replay = page.query.get('replay');
       var session = !replay ? null : served(replay).then(function(bytes) {
         if (bytes) FS.writeFile('/replay.session', bytes);
       });
@@ -115,22 +122,23 @@ mergeInto(LibraryManager.library, {
     // Copies a changed file of the game's folder into the storage and writes it out; resolves
     // when the storage has it (or cannot have it).
     keep: function(name) {
-      var bytes;
+      var page = TipsnakePage, bytes;
       try {
-        bytes = FS.readFile(TipsnakePage.gameFolder + '/' + name);
+        bytes = FS.readFile(page.gameFolder + '/' + name);
       } catch (e) {
         return Promise.resolve();  // not written yet
       }
-      if (TipsnakePage.sameBytes(bytes, TipsnakePage.kept[name])) return Promise.resolve();
-      TipsnakePage.kept[name] = bytes;
-      if (TipsnakePage.storage !== 'kept') {
-        TipsnakePage.refused();
+      if (page.sameBytes(bytes, page.kept[name])) return Promise.resolve();
+      page.kept[name] = bytes;
+      page.tell({type: 'file', name: name, bytes: bytes});
+      if (page.storage !== 'kept') {
+        page.refused();
         return Promise.resolve();
       }
-      FS.writeFile(TipsnakePage.keptFolder + '/' + name, bytes);
+      FS.writeFile(page.keptFolder + '/' + name, bytes);
       return new Promise(function(resolve) {
         FS.syncfs(false, function(error) {
-          if (error) TipsnakePage.refused(); else TipsnakePage.state.filesKept++;
+          if (error) page.refused(); else page.tell({type: 'kept'});
           resolve();
         });
       });
@@ -144,93 +152,81 @@ mergeInto(LibraryManager.library, {
       TipsnakePage.notice('This browser does not let the page keep files: the high scores last until the page is left.');
     },
 
-    onKeyDown: function(event) {
-      TipsnakePage.startAudio();
-      if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
-        TipsnakePage.toggleFullScreen();
-        event.preventDefault();
-        return;
-      }
-      if (event.isComposing) return;
-      // The game's keys do not scroll the page, go back or move the focus.
-      var own = /^(Arrow|Page|Home|End|Backspace|Tab|Space|Enter|Escape|Numpad)/.test(event.code) ||
-                /^F([1-46-9]|10)$/.test(event.code) ||
-                event.key.length === 1;
-      if (own && !(event.ctrlKey && /^Key[RLTWN]$/.test(event.code))) event.preventDefault();
-      // A held key repeats as the PC's keyboard repeats it (the program's typematic), not as the
-      // browser does.
-      if (event.repeat) return;
-      var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-                      (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
-      TipsnakePage.queueKey(0, event, modifiers);
-      if (TipsnakePage.wake && TipsnakePage.wakeOnKey) TipsnakePage.wake();
-    },
-    onKeyUp: function(event) { TipsnakePage.queueKey(0x100, event, 0); },  // kWebKeyReleased
-    // The releases of the keys held go elsewhere now: none of them repeats any longer.
-    onBlur: function() { TipsnakePage.queueKey(0x200, {code: '', key: '', timeStamp: performance.now()}, 0); },
-    queueKey: function(kind, event, modifiers) {
+    // A key event from the page: its time stamp is on the clock of the page's thread, which
+    // started at another moment than this one's.
+    queueKey: function(message) {
+      var keys = TipsnakePage.keys;
       // A release or a lost focus always finds room, so a key never repeats on for want of it.
-      if (TipsnakePage.keys.length >= 64 && kind === 0) return;
-      var now = performance.now();  // the clock of the event's time stamp, and of the program
-      TipsnakePage.keys.push({kind: kind, code: event.code, key: event.key, modifiers: modifiers,
-                              at: Math.min(event.timeStamp || now, now)});
+      if (keys.length >= 64 && message.kind === 0) return;
+      var now = performance.now();
+      keys.push({kind: message.kind, code: message.code, key: message.key, modifiers: message.modifiers,
+                 at: Math.min(message.at - performance.timeOrigin, now)});
     },
 
-    toggleFullScreen: function() {
-      var screen = document.getElementById('screen');
-      if (document.fullscreenElement) {
-        document.exitFullscreen();
-      } else if (screen && screen.requestFullscreen) {
-        screen.requestFullscreen().catch(function() {});
-      }
-    },
-
-    // The picture on the screen as the desktop window's aspect mode places it: the largest 4:3
-    // rectangle of the page's picture area in whole device pixels, centred with black bars beside
-    // it (the flex box of #screen centres it), its pixels enlarged without blurring.
-    layOut: function() {
-      var page = TipsnakePage;
-      var element = document.getElementById('canvas'), area = document.getElementById('screen');
-      if (!element || !area || !page.picture) return;
-      if (!page.screen) {
-        // Drawn off the page's own rendering: a frame goes to the compositor without the
-        // document's style, layout and paint.
-        var screen = element.transferControlToOffscreen ? element.transferControlToOffscreen() : element;
-        page.screen = {canvas: screen, context: screen.getContext('2d')};
-        if (typeof ResizeObserver !== 'undefined') new ResizeObserver(page.layOut).observe(area);
-      }
-      var ratio = window.devicePixelRatio || 1;
-      var across = Math.max(1, Math.round(area.clientWidth * ratio)), down = Math.max(1, Math.round(area.clientHeight * ratio));
-      var width = across, height = down;
-      if (across * 3 >= down * 4) width = Math.min(across, Math.max(1, Math.round(down * 4 / 3)));
-      else height = Math.min(down, Math.max(1, Math.round(across * 3 / 4)));
-      element.style.width = width / ratio + 'px';
-      element.style.height = height / ratio + 'px';
-      var picture = page.picture, canvas = page.screen.canvas;
-      if (canvas.width !== picture.width || canvas.height !== picture.height) {
-        canvas.width = picture.width;
-        canvas.height = picture.height;
-      }
-      page.state.shownAt = {width: width, height: height};
-      page.drawOnScreen(0, 0, picture.width, picture.height);
-    },
+    // The picture on the page as the desktop window's sharp scaling draws it: first enlarged by
+    // whole numbers (the smallest that reach the page's size, at most 8 times) without blurring,
+    // then scaled to the page's size with linear filtering, so every source pixel is as wide as
+    // its neighbours and only its edges are blended.
     drawOnScreen: function(x, y, width, height) {
-      TipsnakePage.screen.context.drawImage(TipsnakePage.picture, x, y, width, height, x, y, width, height);
+      var page = TipsnakePage, canvas = page.screen, picture = page.picture, size = page.shownSize;
+      if (!canvas || !picture) return;
+      var across = size ? size.width : picture.width, down = size ? size.height : picture.height;
+      var factor = function(shown, source) { return Math.min(8, Math.max(1, Math.ceil(shown / source))); };
+      var timesAcross = factor(across, picture.width), timesDown = factor(down, picture.height);
+      var enlarged = page.enlarged;
+      if (!enlarged || enlarged.width !== picture.width * timesAcross || enlarged.height !== picture.height * timesDown) {
+        enlarged = page.enlarged = new OffscreenCanvas(picture.width * timesAcross, picture.height * timesDown);
+        page.enlargedContext = enlarged.getContext('2d');
+        page.enlargedContext.imageSmoothingEnabled = false;
+        x = 0, y = 0, width = picture.width, height = picture.height;
+      }
+      page.enlargedContext.drawImage(picture, x, y, width, height, x * timesAcross, y * timesDown,
+                                     width * timesAcross, height * timesDown);
+      if (!page.screenContext) page.screenContext = canvas.getContext('2d');
+      if (canvas.width !== across || canvas.height !== down) {
+        canvas.width = across;
+        canvas.height = down;
+        x = 0, y = 0, width = picture.width, height = picture.height;
+      }
+      var context = page.screenContext;
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';
+      // Only the screen pixels that the changed area reaches are drawn again: those of the area
+      // and of one picture pixel around it, which the filter blends with the area's edge. The
+      // whole picture is drawn, clipped, so they come out as a whole drawing would make them.
+      var left = Math.max(0, x - 1), top = Math.max(0, y - 1);
+      var right = Math.min(picture.width, x + width + 1), bottom = Math.min(picture.height, y + height + 1);
+      var fromX = Math.floor(left * across / picture.width), toX = Math.ceil(right * across / picture.width);
+      var fromY = Math.floor(top * down / picture.height), toY = Math.ceil(bottom * down / picture.height);
+      context.save();
+      context.beginPath();
+      context.rect(fromX, fromY, toX - fromX, toY - fromY);
+      context.clip();
+      context.drawImage(enlarged, 0, 0, across, down);
+      context.restore();
     },
 
-    // Browsers let a page make sound only after a key or a click.
-    startAudio: function() {
-      if (TipsnakePage.audio || typeof AudioContext === 'undefined') return;
-      try {
-        var context = new AudioContext({latencyHint: 'interactive'});
-        var gain = context.createGain();
-        gain.gain.value = TipsnakePage.speaker ? 1 : 0;
-        gain.connect(context.destination);
-        TipsnakePage.audio = {context: context, gain: gain};
-        if (context.state === 'suspended') context.resume().catch(function() {});
-      } catch (e) {
-        TipsnakePage.audio = null;
+    // The picture's changed area for the page's readers (or for a page that draws it itself).
+    tellPicture: function(x, y, width, height) {
+      var page = TipsnakePage, last = page.last;
+      var area = new Uint8ClampedArray(width * height * 4);
+      for (var row = 0; row < height; ++row) {
+        var from = last.rgba + ((y + row) * last.width + x) * 4;
+        area.set(HEAPU8.subarray(from, from + width * 4), row * width * 4);
       }
+      page.tell({type: 'picture', width: last.width, height: last.height, x: x, y: y, areaWidth: width,
+                 areaHeight: height, pixels: area, frames: page.frames}, [area.buffer]);
+    },
+
+    // How far the program has got, for the page's readers: at most four times a second, and with
+    // every picture while they want the pictures.
+    tellStatus: function(always) {
+      var page = TipsnakePage, now = performance.now();
+      if (!always && now - page.statusAt < 250) return;
+      page.statusAt = now;
+      page.tell({type: 'status', frames: page.frames, programMs: page.programMs,
+                 frameTimes: page.frameTimes.map(function(t) { return t + performance.timeOrigin; })});
+      page.frameTimes = [];
     },
   },
 
@@ -238,15 +234,16 @@ mergeInto(LibraryManager.library, {
   web_present: function(rgba, width, height, x, y, areaWidth, areaHeight) {
     var page = TipsnakePage;
     if (!page.picture) {
-      page.picture = document.createElement('canvas');
+      page.picture = new OffscreenCanvas(width, height);
       page.pictureContext = page.picture.getContext('2d');
     }
     var picture = page.picture;
-    var resized = picture.width !== width || picture.height !== height;
-    if (resized) {
+    if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
+      x = 0, y = 0, areaWidth = width, areaHeight = height;
     }
+    page.last = {rgba: rgba, width: width, height: height};
     // The program's pixels where they are in its memory, no copy (made anew when the memory grew
     // or the program's picture moved).
     var image = page.image;
@@ -255,12 +252,13 @@ mergeInto(LibraryManager.library, {
       image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     }
     page.pictureContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
-    if (resized || !page.screen) page.layOut(); else page.drawOnScreen(x, y, areaWidth, areaHeight);
-    var state = page.state;
-    state.frames++;
+    page.drawOnScreen(x, y, areaWidth, areaHeight);
+    page.frames++;
     // When the latest frames were drawn (performance.now()), for measuring the page's pace.
-    if (state.frameTimes.length === 8192) state.frameTimes.splice(0, 4096);
-    state.frameTimes.push(performance.now());
+    if (page.frameTimes.length === 8192) page.frameTimes.splice(0, 4096);
+    page.frameTimes.push(performance.now());
+    if (page.mirror) page.tellPicture(x, y, areaWidth, areaHeight);
+    page.tellStatus(page.mirror);
   },
 
   web_next_key__deps: ['$TipsnakePage'],
@@ -275,8 +273,8 @@ mergeInto(LibraryManager.library, {
 
   web_wait__deps: ['$TipsnakePage'],
   web_wait: function(milliseconds, wakeOnKey) {
-    var state = TipsnakePage.state;
-    if (state.sliceStartedAt !== null) state.programMs += performance.now() - state.sliceStartedAt;
+    var page = TipsnakePage;
+    if (page.sliceStartedAt !== null) page.programMs += performance.now() - page.sliceStartedAt;
     Asyncify.handleSleep(function(wakeUp) {
       var woken = false;
       var timer;
@@ -284,13 +282,13 @@ mergeInto(LibraryManager.library, {
         if (woken) return;
         woken = true;
         clearTimeout(timer);
-        TipsnakePage.wake = null;
-        state.sliceStartedAt = performance.now();
+        page.wake = null;
+        page.sliceStartedAt = performance.now();
         wakeUp();
       };
-      TipsnakePage.wake = resume;
-      TipsnakePage.wakeOnKey = !!wakeOnKey;
-      if (wakeOnKey && TipsnakePage.keys.length) {
+      page.wake = resume;
+      page.wakeOnKey = !!wakeOnKey;
+      if (wakeOnKey && page.keys.length) {
         setTimeout(resume, 0);
         return;
       }
@@ -298,8 +296,9 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  web_time_of_day__deps: ['$TipsnakePage'],
   web_time_of_day: function() {
-    var pinned = /[?&]time=(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?/.exec(location.search);
+    var pinned = /^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$/.exec(TipsnakePage.query.get('time') || '');
     if (pinned) {
       return (+pinned[1]) << 24 | (+pinned[2]) << 16 | (+pinned[3]) << 8 | (+(pinned[4] || 0));
     }
@@ -310,8 +309,7 @@ mergeInto(LibraryManager.library, {
 
   web_publish_screen__deps: ['$TipsnakePage'],
   web_publish_screen: function(text, mode) {
-    TipsnakePage.state.screenText = UTF8ToString(text);
-    TipsnakePage.state.mode = mode;
+    TipsnakePage.tell({type: 'screen', text: UTF8ToString(text), mode: mode});
   },
 
   web_keep_file__deps: ['$TipsnakePage'],
@@ -324,46 +322,22 @@ mergeInto(LibraryManager.library, {
   web_program_ended__deps: ['$TipsnakePage'],
   web_program_ended: function(exitCode) {
     TipsnakePage.keepAll().then(function() {
-      TipsnakePage.state.exitCode = exitCode;
-      TipsnakePage.state.ended = true;
-      TipsnakePage.notice('The program has ended. Reload the page to start it again.');
+      TipsnakePage.tellStatus(true);
+      TipsnakePage.tell({type: 'ended', exitCode: exitCode});
     });
   },
 
+  // The sound card's transfers go to the page's Web Audio, with the moment the card started each.
   web_audio_start__deps: ['$TipsnakePage'],
   web_audio_start: function(samples, count, rate) {
-    var calledAt = performance.now();
-    var audio = TipsnakePage.audio;
-    if (TipsnakePage.source) {
-      try { TipsnakePage.source.stop(); } catch (e) {}
-      TipsnakePage.source = null;
-    }
-    if (!audio || count <= 0) return;  // no sound yet: the card plays unheard
-    var buffer = audio.context.createBuffer(1, count, Math.min(Math.max(rate, 3000), 384000));
-    var channel = buffer.getChannelData(0);
-    for (var i = 0; i < count; ++i) channel[i] = (HEAPU8[samples + i] - 128) / 128;
-    var source = audio.context.createBufferSource();
-    source.buffer = buffer;
-    source.connect(audio.gain);
-    source.start();  // at once: the context's next block of output
-    TipsnakePage.source = source;
-    var state = TipsnakePage.state;
-    state.soundsStarted++;
-    // From the card's start of the transfer to the source's start, the longest so far.
-    state.soundStartMs = Math.max(state.soundStartMs, performance.now() - calledAt);
+    var bytes = HEAPU8.slice(samples, samples + Math.max(0, count));
+    TipsnakePage.tell({type: 'sound', samples: bytes, rate: rate, at: performance.timeOrigin + performance.now()},
+                      [bytes.buffer]);
   },
 
   web_audio_stop__deps: ['$TipsnakePage'],
-  web_audio_stop: function() {
-    if (TipsnakePage.source) {
-      try { TipsnakePage.source.stop(); } catch (e) {}
-      TipsnakePage.source = null;
-    }
-  },
+  web_audio_stop: function() { TipsnakePage.tell({type: 'sound-stop'}); },
 
   web_audio_speaker__deps: ['$TipsnakePage'],
-  web_audio_speaker: function(on) {
-    TipsnakePage.speaker = !!on;
-    if (TipsnakePage.audio) TipsnakePage.audio.gain.gain.value = on ? 1 : 0;
-  },
+  web_audio_speaker: function(on) { TipsnakePage.tell({type: 'speaker', on: !!on}); },
 });

@@ -99,6 +99,63 @@ SHOWS_PICTURE = """
   });
 })"""
 
+# Resolves to 'sharp' when a screenshot of the page (a PNG, base64) shows the picture (RGBA,
+# base64) on the canvas's place as the window's sharp scaling draws it: enlarged by whole numbers
+# (the smallest that reach the shown size, at most 8) without blurring, then linearly filtered to
+# the shown size. Each screen pixel is worked out so and compared, within the browser's rounding
+# of the filter's weights (a tenth of the full range); a plain enlargement (uneven pixels) or a
+# plain linear one (blurred pixels) differs.
+SHOWN_SHARPLY = """
+(function(screenshot, width, height, expected) {
+  var want = Uint8Array.from(atob(expected), function(c) { return c.charCodeAt(0); });
+  return new Promise(function(resolve) {
+    var image = new Image();
+    image.onload = function() {
+      var shot = document.createElement('canvas');
+      shot.width = image.width;
+      shot.height = image.height;
+      var context = shot.getContext('2d');
+      context.drawImage(image, 0, 0);
+      var ratio = window.devicePixelRatio || 1, box = document.getElementById('canvas').getBoundingClientRect();
+      var left = Math.round(box.left * ratio), top = Math.round(box.top * ratio);
+      var across = Math.round(box.width * ratio), down = Math.round(box.height * ratio);
+      var got = context.getImageData(left, top, across, down).data;
+      // Where screen pixel d samples the picture: its two picture pixels and the second's weight.
+      var taps = function(shown, source) {
+        var times = Math.min(8, Math.max(1, Math.ceil(shown / source))), list = [];
+        for (var d = 0; d < shown; ++d) {
+          var at = Math.max(0, (d + 0.5) * source * times / shown - 0.5), first = Math.floor(at);
+          var second = Math.min(first + 1, source * times - 1);
+          list.push([Math.min(Math.floor(first / times), source - 1), Math.floor(second / times), at - first]);
+        }
+        return list;
+      };
+      var xs = taps(across, width), ys = taps(down, height), wrong = 0, first = null;
+      for (var y = 0; y < down; ++y) {
+        var ty = ys[y];
+        for (var x = 0; x < across; ++x) {
+          var tx = xs[x], at = (y * across + x) * 4;
+          for (var c = 0; c < 3; ++c) {
+            var p = function(px, py) { return want[(py * width + px) * 4 + c]; };
+            var top_ = p(tx[0], ty[0]) * (1 - tx[2]) + p(tx[1], ty[0]) * tx[2];
+            var bottom = p(tx[0], ty[1]) * (1 - tx[2]) + p(tx[1], ty[1]) * tx[2];
+            var value = top_ * (1 - ty[2]) + bottom * ty[2];
+            if (Math.abs(got[at + c] - value) > 24) {
+              if (!first) first = 'screen pixel ' + x + ',' + y + ' of the shown ' + across + 'x' + down + ' is ' +
+                                  Array.from(got.slice(at, at + 3)) + ', not about ' + Math.round(value) + ' in channel ' + c;
+              wrong++;
+              break;
+            }
+          }
+        }
+      }
+      resolve(wrong ? wrong + ' screen pixels differ; the first: ' + first : 'sharp');
+    };
+    image.onerror = function() { resolve('the screenshot did not load'); };
+    image.src = 'data:image/png;base64,' + screenshot;
+  });
+})"""
+
 KEYS = {
     "Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape", 27, ""),
     "Right": ("ArrowRight", "ArrowRight", 39, ""), "0": ("0", "Digit0", 48, "0"),
@@ -140,6 +197,23 @@ class PageRun:
             result += f" (it shows {path})"
             raise DevToolsError(f"waited {timeout} s for the canvas to show {screen} as tipsnake-headless does; {result}")
 
+    def shown_sharply(self, screen):
+        """The screen as a player sees it: the page's screenshot has the picture where the canvas
+        is, at 4:3, scaled sharply."""
+        width, height, rgba = self.references[screen]
+        shot = self.browser.command("Page.captureScreenshot", format="png")["data"]
+        expression = f"{SHOWN_SHARPLY}({json.dumps(shot)}, {width}, {height}, {json.dumps(base64.b64encode(rgba).decode())})"
+        result = self.browser.evaluate(expression, await_promise=True)
+        if result != "sharp":
+            path = os.path.join(self.scratch, f"{screen}-screenshot.png")
+            with open(path, "wb") as f:
+                f.write(base64.b64decode(shot))
+            raise DevToolsError(f"the page's screenshot does not show {screen} scaled sharply: {result} (it is {path})")
+        shown = self.browser.evaluate("JSON.stringify(tipsnakePage.shownAt)")
+        size = json.loads(shown)
+        if abs(size["width"] * 3 - size["height"] * 4) > 4:
+            raise DevToolsError(f"the picture is shown at {shown}, not at 4:3")
+
     def text_shows(self, words, what):
         self.browser.wait_for(f"window.tipsnakePage && tipsnakePage.screenText.indexOf({json.dumps(words)}) >= 0",
                               f"{what} (\"{words}\") on the text screen", SCREEN_TIMEOUT)
@@ -165,7 +239,7 @@ class PageRun:
             self.key("Backspace")
         self.browser.wait_for(f"{ZEROS_TYPED} === 0", "the typed line empty again after the Backspaces", SCREEN_TIMEOUT)
 
-    def load(self, reload=False, hold_zero=False):
+    def load(self, reload=False, hold_zero=False, look_at_scaling=False):
         if reload:
             self.browser.command("Page.reload", ignoreCache=True)
         else:
@@ -177,6 +251,8 @@ class PageRun:
         self.key("0")
         self.key("Enter")
         self.shows("title")
+        if look_at_scaling:
+            self.shown_sharply("title")
         self.key("Enter")
         self.shows("menu")
 
@@ -234,8 +310,9 @@ def main():
                 browser.command(domain + ".enable")
             address = f"http://127.0.0.1:{server.server_address[1]}"
             run = PageRun(browser, f"{address}/page/?time={PINNED_TIME}&scores=start.hip", references, scratch)
-            run.load()
-            print("ok - the banner, the title and the menu as on the test machine")
+            browser.command("Emulation.setDeviceMetricsOverride", width=1100, height=800, deviceScaleFactor=1, mobile=False)
+            run.load(look_at_scaling=True)
+            print("ok - the banner, the title and the menu as on the test machine, the title on the page at 4:3 scaled sharply")
             run.key("Enter")
             run.shows("playfield")
             run.key("Right")

@@ -1,0 +1,22 @@
+// The program's own thread: a worker of the page (tipsnake-page.js starts it). The page's first
+// message hands over the canvas, the address's query and whether its browser has storage; then
+// the program (tipsnake.js and tipsnake.wasm) is loaded here, so its slices, its waits and its
+// drawing never hold up the page's thread, which keeps only the keys, the sound and the page.
+self.onmessage = function(first) {
+  // Messages that come before the program has started (keys typed while it loads) wait for it.
+  self.tipsnakePending = [];
+  self.onmessage = function(event) { self.tipsnakePending.push(event.data); };
+  self.tipsnakeStart = first.data;
+  var query = new URLSearchParams(first.data.query || '');
+  var tell = function(message) { postMessage(message); };
+  self.Module = {
+    // The program's arguments come from the address: ?args=/H shows the manual; ?replay=FILE
+    // plays a recorded session served beside the page.
+    arguments: query.get('replay') ? ['--replay', '/replay.session'] :
+               (query.get('args') || '').split(' ').filter(function(a) { return a !== ''; }),
+    print: function(text) { tell({type: 'print', text: text}); },
+    printErr: function(text) { tell({type: 'print', text: text, error: true}); },
+    onRuntimeInitialized: function() { tell({type: 'notice', text: ''}); },
+  };
+  importScripts('tipsnake.js');
+};
