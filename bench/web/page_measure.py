@@ -1,12 +1,13 @@
 """Measures the browser page in headless Chromium: the time from the page's load to the banner,
 the frames a second in the menu (which waits 15 ms and then the retrace, so it draws every
-second retrace: 35.04 a second) and in a game (and the gaps of more than one retrace between
-frames, and the longest), the sound played with the output's latencies, how busy the page's main
-thread is (the DevTools protocol's TaskDuration over the wall time) and how much of the time the
-program's slices take in its worker (performance.now() around them), and the processor time of
-the renderer's main thread and of the worker's thread (from /proc).
+second retrace: 35.04 a second) and in a game steered round a square for as long (and the gaps
+of more than one retrace between frames, and the longest), the sound played with the output's
+latencies, how busy the page's main thread is (the DevTools protocol's TaskDuration over the wall
+time) and how much of the time the program's slices take in its worker (performance.now()
+around them), and the processor time of the renderer's main thread and of the worker's thread
+(from /proc).
 
-Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu unless told; the game lasts until the wall)"""
+Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu and the game unless told)"""
 import functools
 import http.server
 import os
@@ -19,6 +20,7 @@ from devtools_client import Browser  # noqa: E402
 from page_test import KEYS  # noqa: E402
 
 FRAME_MS = 1000 / 70.086
+ARROWS = {"Right": ("ArrowRight", 39), "Down": ("ArrowDown", 40), "Left": ("ArrowLeft", 37), "Up": ("ArrowUp", 38)}
 
 
 def press(browser, name):
@@ -26,6 +28,22 @@ def press(browser, name):
     browser.command("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", key=key, code=code,
                     windowsVirtualKeyCode=vk, text=text)
     browser.command("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk)
+
+
+def arrow(browser, name):
+    key, vk = ARROWS[name]
+    browser.command("Input.dispatchKeyEvent", type="rawKeyDown", key=key, code=key, windowsVirtualKeyCode=vk)
+    browser.command("Input.dispatchKeyEvent", type="keyUp", key=key, code=key, windowsVirtualKeyCode=vk)
+
+
+def steer_round_a_square(browser, seconds):
+    """Turns the snake every second, right, down, left, up: sober, it goes round a square of about
+    70 pixels and never meets the wall."""
+    started, turns = time.time(), 0
+    while time.time() - started < seconds:
+        arrow(browser, ["Right", "Down", "Left", "Up"][turns % 4])
+        turns += 1
+        time.sleep(max(0.0, started + turns - time.time()))
 
 
 def task_seconds(browser):
@@ -62,12 +80,15 @@ def thread_cpu(browser):
     return found
 
 
-def measure(browser, what, seconds):
+def measure(browser, what, seconds, meanwhile=None):
     start_frames = browser.evaluate("performance.now()")
     cpu0 = thread_cpu(browser)
     busy0, at0 = task_seconds(browser)
     program0 = browser.evaluate("tipsnakePage.programMs") or 0
-    time.sleep(seconds)
+    if meanwhile:
+        meanwhile(browser, seconds)
+    else:
+        time.sleep(seconds)
     busy1, at1 = task_seconds(browser)
     cpu1 = thread_cpu(browser)
     end_frames = browser.evaluate("performance.now()")
@@ -114,10 +135,9 @@ def main():
             measure(browser, "menu", seconds)
             press(browser, "Enter")
             time.sleep(3)
-            press(browser, "Right")
-            # The snake starts at x 100 going right: it meets the wall after about 3 s.
-            measure(browser, "a game, the snake on its way to the wall", 2.5)
-            time.sleep(1)
+            measure(browser, "a game, the snake steered round a square", seconds, steer_round_a_square)
+            # Left alone, it meets the wall within a few seconds: the crash's sound.
+            time.sleep(5)
             latency = browser.evaluate("tipsnakePage.audioLatency()")
             start = browser.evaluate("tipsnakePage.soundStartMs")
             print(f"sound: {browser.evaluate('tipsnakePage.soundsStarted')} transfers played, each source started at most "

@@ -64,7 +64,7 @@
 
   var size = shownSize();
   var start = {type: 'start', query: location.search, storage: typeof indexedDB !== 'undefined' && !!indexedDB,
-               size: {width: size.width, height: size.height}, canvas: null};
+               size: {width: size.width, height: size.height}, hidden: document.hidden, canvas: null};
   if (handedOver) {
     start.canvas = canvas.transferControlToOffscreen();
     worker.postMessage(start, [start.canvas]);
@@ -72,6 +72,11 @@
     canvas.style.imageRendering = 'pixelated';  // drawn here at the program's size, enlarged by the page
     worker.postMessage(start);
   }
+
+  // Out of sight, the program plays on at its pace but draws nothing on the canvas.
+  document.addEventListener('visibilitychange', function() {
+    worker.postMessage({type: 'visible', visible: !document.hidden});
+  });
 
   var showPicture = function(message) {
     if (!picture) {

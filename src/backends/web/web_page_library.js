@@ -21,6 +21,7 @@ mergeInto(LibraryManager.library, {
     screen: null,  // the canvas on the page, handed over by it (an OffscreenCanvas), or null
     shownSize: null,  // the picture's size on the page, in device pixels
     mirror: false,  // whether the page's readers want every picture too
+    hidden: false,  // whether the page is out of sight (a background tab, a minimised window)
     last: null,  // the latest picture: its pixels' place in memory and its size
     frameTimes: [],
     frames: 0,
@@ -33,6 +34,7 @@ mergeInto(LibraryManager.library, {
       page.query = new URLSearchParams(begun.query || '');
       page.screen = begun.canvas || null;
       page.shownSize = begun.size || null;
+      page.hidden = !!begun.hidden;
       page.storageAllowed = !!begun.storage;
       page.mirror = !page.screen;  // a page that could not hand its canvas over draws the pictures itself
       self.onmessage = function(event) { page.onMessage(event.data); };
@@ -52,6 +54,10 @@ mergeInto(LibraryManager.library, {
       } else if (message.type === 'size') {
         page.shownSize = {width: message.width, height: message.height};
         if (page.last) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+      } else if (message.type === 'visible') {
+        // A hidden page is not drawn on; it is drawn whole again when it shows.
+        page.hidden = !message.visible;
+        if (!page.hidden && page.last) page.drawOnScreen(0, 0, page.last.width, page.last.height);
       } else if (message.type === 'mirror') {
         page.mirror = true;
         if (page.last) page.tellPicture(0, 0, page.last.width, page.last.height);
@@ -169,7 +175,7 @@ mergeInto(LibraryManager.library, {
     // its neighbours and only its edges are blended.
     drawOnScreen: function(x, y, width, height) {
       var page = TipsnakePage, canvas = page.screen, picture = page.picture, size = page.shownSize;
-      if (!canvas || !picture) return;
+      if (!canvas || !picture || page.hidden) return;
       var across = size ? size.width : picture.width, down = size ? size.height : picture.height;
       var factor = function(shown, source) { return Math.min(8, Math.max(1, Math.ceil(shown / source))); };
       var timesAcross = factor(across, picture.width), timesDown = factor(down, picture.height);
