@@ -133,6 +133,7 @@
       case 'kept': state.filesKept++; break;
       case 'notice': notice(message.text); break;
       case 'print': if (message.error) console.warn(message.text); else console.log(message.text); break;
+      case 'error': console.error('tipsnake: ' + message.text); break;
       case 'ended':
         state.exitCode = message.exitCode;
         state.ended = true;

@@ -18,5 +18,10 @@ self.onmessage = function(first) {
     printErr: function(text) { tell({type: 'print', text: text, error: true}); },
     onRuntimeInitialized: function() { tell({type: 'notice', text: ''}); },
   };
+  // A promise of the program's side that failed unhandled is an error of the page, as a thrown one
+  // is (the page's worker.onerror writes those to its console).
+  self.addEventListener('unhandledrejection', function(event) {
+    tell({type: 'error', text: String(event.reason && (event.reason.stack || event.reason))});
+  });
   importScripts('tipsnake.js');
 };

@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -201,14 +202,23 @@ class PageRun:
         """The screen as a player sees it: the page's screenshot has the picture where the canvas
         is, at 4:3, scaled sharply."""
         width, height, rgba = self.references[screen]
-        shot = self.browser.command("Page.captureScreenshot", format="png")["data"]
-        expression = f"{SHOWN_SHARPLY}({json.dumps(shot)}, {width}, {height}, {json.dumps(base64.b64encode(rgba).decode())})"
-        result = self.browser.evaluate(expression, await_promise=True)
+        expected = json.dumps(base64.b64encode(rgba).decode())
+        # The compositor shows the worker's latest frame a little after the worker drew it, so
+        # screenshots are taken until one shows it.
+        deadline = time.monotonic() + SCREEN_TIMEOUT
+        while True:
+            shot = self.browser.command("Page.captureScreenshot", format="png")["data"]
+            result = self.browser.evaluate(f"{SHOWN_SHARPLY}({json.dumps(shot)}, {width}, {height}, {expected})",
+                                           await_promise=True)
+            if result == "sharp" or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         if result != "sharp":
             path = os.path.join(self.scratch, f"{screen}-screenshot.png")
             with open(path, "wb") as f:
                 f.write(base64.b64decode(shot))
-            raise DevToolsError(f"the page's screenshot does not show {screen} scaled sharply: {result} (it is {path})")
+            raise DevToolsError(f"for {SCREEN_TIMEOUT} s no screenshot of the page showed {screen} scaled sharply: "
+                                f"{result} (the last is {path})")
         shown = self.browser.evaluate("JSON.stringify(tipsnakePage.shownAt)")
         size = json.loads(shown)
         if abs(size["width"] * 3 - size["height"] * 4) > 4:
