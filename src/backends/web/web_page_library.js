@@ -53,11 +53,11 @@ mergeInto(LibraryManager.library, {
         if (page.wake && page.wakeOnKey && message.kind === 0) page.wake();
       } else if (message.type === 'size') {
         page.shownSize = {width: message.width, height: message.height};
-        if (page.last) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+        if (page.last && page.picture) page.drawOnScreen(0, 0, page.last.width, page.last.height);
       } else if (message.type === 'visible') {
         // A hidden page is not drawn on; it is drawn whole again when it shows.
         page.hidden = !message.visible;
-        if (!page.hidden && page.last) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+        if (!page.hidden && page.last && page.picture) page.drawOnScreen(0, 0, page.last.width, page.last.height);
       } else if (message.type === 'mirror') {
         page.mirror = true;
         if (page.last) page.tellPicture(0, 0, page.last.width, page.last.height);
@@ -169,6 +169,30 @@ mergeInto(LibraryManager.library, {
                  at: Math.min(message.at - performance.timeOrigin, now)});
     },
 
+    // The program's picture into a canvas of its size (its pixels read where they are in its
+    // memory, no copy), and from there onto the page's canvas.
+    drawPicture: function(rgba, width, height, x, y, areaWidth, areaHeight) {
+      var page = TipsnakePage;
+      if (!page.picture) {
+        page.picture = new OffscreenCanvas(width, height);
+        page.pictureContext = page.picture.getContext('2d');
+      }
+      var picture = page.picture;
+      if (picture.width !== width || picture.height !== height) {
+        picture.width = width;
+        picture.height = height;
+        x = 0, y = 0, areaWidth = width, areaHeight = height;
+      }
+      // The ImageData is made anew when the memory grew or the program's picture moved.
+      var image = page.image;
+      if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
+          image.data.byteOffset !== rgba) {
+        image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      }
+      page.pictureContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
+      page.drawOnScreen(x, y, areaWidth, areaHeight);
+    },
+
     // The picture on the page as the desktop window's sharp scaling draws it: first enlarged by
     // whole numbers (the smallest that reach the page's size, at most 8 times) without blurring,
     // then scaled to the page's size with linear filtering, so every source pixel is as wide as
@@ -239,26 +263,8 @@ mergeInto(LibraryManager.library, {
   web_present__deps: ['$TipsnakePage'],
   web_present: function(rgba, width, height, x, y, areaWidth, areaHeight) {
     var page = TipsnakePage;
-    if (!page.picture) {
-      page.picture = new OffscreenCanvas(width, height);
-      page.pictureContext = page.picture.getContext('2d');
-    }
-    var picture = page.picture;
-    if (picture.width !== width || picture.height !== height) {
-      picture.width = width;
-      picture.height = height;
-      x = 0, y = 0, areaWidth = width, areaHeight = height;
-    }
     page.last = {rgba: rgba, width: width, height: height};
-    // The program's pixels where they are in its memory, no copy (made anew when the memory grew
-    // or the program's picture moved).
-    var image = page.image;
-    if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
-        image.data.byteOffset !== rgba) {
-      image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-    }
-    page.pictureContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
-    page.drawOnScreen(x, y, areaWidth, areaHeight);
+    if (page.screen) page.drawPicture(rgba, width, height, x, y, areaWidth, areaHeight);
     page.frames++;
     // When the latest frames were drawn (performance.now()), for measuring the page's pace.
     if (page.frameTimes.length === 8192) page.frameTimes.splice(0, 4096);
