@@ -5,7 +5,7 @@
 #   own_processes          before anything is started
 #   at_end COMMAND         the script's own clean-up, run at the exit (the latest given first)
 #
-# own_processes marks the script's environment (TIPSNAKE_TEST_MARKS), so every process started
+# Sourcing this marks the script's environment (TIPSNAKE_TEST_MARKS), so every process started
 # from it carries the mark, also one that left the script's tree (a tmux server, anything
 # orphaned) or began a session of its own (setsid). CTest starts a test in CTest's own process
 # group and session, shared by all the tests that run at once, so neither tells a test's
@@ -22,8 +22,17 @@
 # timeout with SIGKILL, no trap runs then, and a process that left the test's tree survives it.
 # The watchdog first says what the test's processes were doing, which tells what was awaited.
 
-own_processes_mark="tipsnake-test-$$-$SRANDOM"
-export TIPSNAKE_TEST_MARKS="${TIPSNAKE_TEST_MARKS:+$TIPSNAKE_TEST_MARKS }$own_processes_mark"
+# The mark goes into the environment the script starts with: the script is started again with it,
+# in the same process (exec; the script has started nothing yet when it sources this). A child
+# the script forks shows the environment the script started with until it starts its own
+# program (bash puts what it exports into a child's environment only at the exec), so without
+# this an orphan that has not got that far yet would carry no mark and not be found.
+if [ "${TIPSNAKE_TEST_MARKED_SCRIPT-}" != "$$" ]; then
+  export TIPSNAKE_TEST_MARKED_SCRIPT=$$
+  export TIPSNAKE_TEST_MARKS="${TIPSNAKE_TEST_MARKS:+$TIPSNAKE_TEST_MARKS }tipsnake-test-$$-$SRANDOM"
+  exec "$BASH" "$0" "$@"
+fi
+own_processes_mark=${TIPSNAKE_TEST_MARKS##* }
 own_processes_cleanups=()
 own_processes_watchdog=
 
@@ -60,9 +69,7 @@ own_processes_list() {
     q=$p
     while [ -n "$q" ] && [ "$q" != 0 ] && [ "$q" != 1 ]; do
       [ "$q" = "$own_processes_watchdog" ] && break
-      # Marked, or below the script itself: a child the script has forked but that has not yet
-      # started its program still shows the environment the script started with, without the
-      # mark (bash puts what it exports into a child's environment only at the exec).
+      # Marked, or below the script itself.
       if [ -n "${marked[$q]-}" ] || [ "$q" = "$$" ]; then
         echo "$p"
         break
