@@ -1,7 +1,7 @@
 """Measures the browser page in headless Chromium: the time from the page's load to the banner,
 the frames a second in the menu (which waits 15 ms and then the retrace, so it draws every
-second retrace: 35.04 a second) and in a game steered round a square for as long (and the gaps
-of more than one retrace between frames, and the longest), the sound played with the output's
+second retrace: 35.04 a second) and in a game steered round a square for as long (and the frames
+that came a retrace or more after the one they were due at, and the longest gap), the sound played with the output's
 latencies, how busy the page's main thread is (the DevTools protocol's TaskDuration over the wall
 time) and how much of the time the program's slices take in its worker (performance.now()
 around them), and the processor time of the renderer's main thread and of the worker's thread
@@ -80,7 +80,7 @@ def thread_cpu(browser):
     return found
 
 
-def measure(browser, what, seconds, meanwhile=None):
+def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
     start_frames = browser.evaluate("performance.now()")
     cpu0 = thread_cpu(browser)
     busy0, at0 = task_seconds(browser)
@@ -96,11 +96,12 @@ def measure(browser, what, seconds, meanwhile=None):
     time.sleep(0.3)
     program1 = browser.evaluate("tipsnakePage.programMs") or 0
     times = browser.evaluate(f"tipsnakePage.frameTimes.filter(function(t) {{ return t >= {start_frames} && t <= {end_frames}; }})")
-    gaps = sum(1 for a, b in zip(times, times[1:]) if b - a > 1.5 * FRAME_MS)
+    # A frame that came a retrace or more after the one it was due at.
+    late = sum(1 for a, b in zip(times, times[1:]) if b - a > (retraces_a_frame + 0.5) * FRAME_MS)
     longest = max((b - a for a, b in zip(times, times[1:])), default=0)
     span = (times[-1] - times[0]) / 1000 if len(times) > 1 else 0
     fps = (len(times) - 1) / span if span else 0
-    print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {gaps} gaps of more than one retrace (the longest {longest:.1f} ms), "
+    print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {late} frames a retrace or more late (the longest gap {longest:.1f} ms), "
           f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
           f"the program's slices in its worker {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now()); "
           f"processor time of the page's main thread {100 * (cpu1['main'] - cpu0['main']) / (at1 - at0):.1f} %, "
@@ -132,7 +133,7 @@ def main():
             time.sleep(9)  # the intro and the title run by themselves; Enter then opens the menu
             press(browser, "Enter")
             time.sleep(3)
-            measure(browser, "menu", seconds)
+            measure(browser, "menu", seconds, retraces_a_frame=2)
             press(browser, "Enter")
             time.sleep(3)
             measure(browser, "a game, the snake steered round a square", seconds, steer_round_a_square)
