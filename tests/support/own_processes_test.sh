@@ -23,7 +23,7 @@ rows=(
   "an orphan|(sleep 301 &); exit 0|1|left running by the test: [0-9]* (parent [0-9]*) sleep 301$"
   "a session of its own|setsid sleep 302 & exit 0|1|left running by the test: .* sleep 302$"
   "started with env -i, the mark handed on|(env -i \"\$(own_mark_setting)\" sleep 303 &); exit 0|1|left running by the test: .* sleep 303$"
-  "an orphan that has not started its program yet|( (read -r -t 3 <> <(:); exec sleep 313) & ); exit 0|1|left running by the test: [0-9]* (parent [0-9]*) .*bash .*case.sh$"
+  "an orphan that has not started its program yet|( (read -r -t 60 <> <(:); exec sleep 313) & ); exit 0|1|left running by the test: [0-9]* (parent [0-9]*) .*bash .*case.sh$"
   "left when the test is skipped|sleep 304 & exit 77|1|sleep 304$"
   "ended by its own clean-up|sleep 305 & at_end \"kill -KILL \$!\"; exit 0|0|"
   "ended by its own clean-up after a failure|sleep 306 & at_end \"kill -KILL \$!\"; exit 1|1|"
