@@ -1,13 +1,14 @@
 #!/bin/bash
-# speakers_test.sh TIPSNAKE SPEAKERS-CHECK DATA-FOLDER SESSION: a recorded game with drinks and a
+# speakers_test.sh TIPSNAKE SPEAKERS-CHECK DATA-FOLDER SESSION [KEPT]: a recorded game with drinks and a
 # game over, replayed in the window under Xvfb, and what reached the speakers checked effect by
 # effect (speakers-check): through SDL's disk driver, and straight to a PulseAudio server of the
 # test's own (its null sink recorded from its monitor) with a busy process on every core beside
 # it. The disk recording, with a gap and a burst planted in it, must fail the check. Exit code 77:
 # skipped, when Xvfb or xdotool is not installed; the PulseAudio part is skipped, saying why,
-# where PulseAudio is not installed (a machine with PipeWire's server instead).
+# where PulseAudio is not installed (a machine with PipeWire's server instead). A failed run
+# leaves its recordings, the checks' findings and the servers' logs in KEPT, when given.
 set -u
-tipsnake=$1 check=$2 data=$3 session=$4
+tipsnake=$1 check=$2 data=$3 session=$4 kept=${5:-}
 here=$(dirname -- "${BASH_SOURCE[0]}")
 # shellcheck source=../../support/x_display.sh
 source "$here/../../support/x_display.sh"
@@ -21,6 +22,7 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
+[ -n "$kept" ] && rm -rf "$kept"  # what an earlier run left
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -30,6 +32,12 @@ cleanup() {
 at_end cleanup
 fail() {
   echo "FAIL: $*"
+  if [ -n "$kept" ]; then
+    rm -rf "$kept"
+    mkdir -p "$kept"
+    cp -r "$work"/. "$kept"/ 2>/dev/null
+    echo "what it recorded and logged is kept in $kept"
+  fi
   exit 1
 }
 # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
