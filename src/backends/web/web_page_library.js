@@ -44,6 +44,24 @@ mergeInto(LibraryManager.library, {
     },
 
     tell: function(message, transfer) { postMessage(message, transfer || []); },
+
+    // The program is resumed from a message of its own, never from a timer's callback: a timer
+    // set from a timer's callback nests, and from the fifth nesting on the browser makes every
+    // wait shorter than 4 ms last 4 ms, which put a frame a retrace late now and then. A wait of
+    // no time at all is just the message.
+    resumeSoon: function(resume) {
+      var page = TipsnakePage;
+      if (!page.resumeChannel) {
+        page.resumeChannel = new MessageChannel();
+        page.resumeChannel.port1.onmessage = function() {
+          var due = page.dueResume;
+          page.dueResume = null;
+          if (due) due();
+        };
+      }
+      page.dueResume = resume;
+      page.resumeChannel.port2.postMessage(0);
+    },
     notice: function(text) { TipsnakePage.tell({type: 'notice', text: text}); },
 
     onMessage: function(message) {
@@ -300,11 +318,11 @@ mergeInto(LibraryManager.library, {
       };
       page.wake = resume;
       page.wakeOnKey = !!wakeOnKey;
-      if (wakeOnKey && page.keys.length) {
-        setTimeout(resume, 0);
+      if (milliseconds <= 0 || (wakeOnKey && page.keys.length)) {
+        page.resumeSoon(resume);
         return;
       }
-      timer = setTimeout(resume, milliseconds);
+      timer = setTimeout(function() { page.resumeSoon(resume); }, milliseconds);
     });
   },
 
