@@ -99,11 +99,21 @@ done
 # Weston may make its output window anew, so it is looked for again each second. Under the
 # sanitizer on a loaded machine Mesa's software renderer has taken over a minute for the first
 # picture, so the limit is four minutes while the game still runs.
-shown=0
+# Weston has now and then placed the window at its full size below its panel, cut off at the
+# bottom, where no screen can be recognised; after 20 s without the title the window goes to
+# full screen, where all of it shows.
+shown=0 full_screen=0
 title_deadline=$((SECONDS + 240))
 while [ "$SECONDS" -lt "$title_deadline" ]; do
   if shows title --timeout 1; then shown=1; break; fi
   kill -0 "$game" 2>/dev/null || { echo "the game ended before the title: $(cat "$scratch/look")" >"$scratch/look"; break; }
+  if [ "$full_screen" = 0 ] && [ "$SECONDS" -ge $((title_deadline - 220)) ]; then
+    output=$(output_window)
+    if [ -n "$output" ] && xdotool mousemove --window "$output" 480 400 2>/dev/null; then
+      key alt+Return
+      full_screen=1
+    fi
+  fi
 done
 if [ "$shown" = 1 ]; then ok "the window opens on weston and shows the title"; else
   output=$(output_window)
@@ -118,7 +128,7 @@ if [ -z "$output" ] || ! xdotool mousemove --window "$output" 480 400 2>"$scratc
   fail "the pointer could not be put on weston's output window (gone: weston $(kill -0 "${helpers[1]}" 2>/dev/null && echo runs || echo has ended)): $(cat "$scratch/mousemove.err")"
   finish
 fi
-key alt+Return
+[ "$full_screen" = 1 ] || key alt+Return
 shows title --settled && key Return && shows menu --white 60 && ok "Enter reaches the menu" || fail "no menu: $(cat "$scratch/look")"
 key Escape && shows exit --settled && ok "Escape reaches the exit screen" || fail "no exit screen: $(cat "$scratch/look")"
 # A key ends the exit screen's wait; then the wipe, and the farewell on the console. The key is
