@@ -119,10 +119,10 @@ PulseSpeakers::~PulseSpeakers() {
 
 bool PulseSpeakers::WakeStream() {
   Sleep();  // one that was to go and has not gone yet
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-  stream_ = pa_stream_new_with_proplist(context_, "Tipsnake 2.2 effects", &spec, nullptr, properties);
+  stream_ = pa_stream_new_with_proplist(context_, "Tipsnake 2.2 effects", &sampleFormat, nullptr, properties);
   pa_proplist_free(properties);
   if (!stream_) {
     lost_.store(true);
