@@ -32,17 +32,10 @@ if ! start_private_pulseaudio "$scratch"; then
 fi
 helpers+=("$pulseaudio_pid")
 
-# The recorder runs in real time where it may, so that what it misses under the load is not
-# counted against the game.
-recorder=()
-chrt -r 5 true 2>/dev/null && recorder=(chrt -r 5)
-"${recorder[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$scratch/speakers.raw" &
-helpers+=($!)
-for i in $(seq 200); do
-  [ "$(stat -c %s "$scratch/speakers.raw" 2>/dev/null || echo 0)" -gt 9600 ] && break
-  sleep 0.05
-done
-[ "$(stat -c %s "$scratch/speakers.raw" 2>/dev/null || echo 0)" -gt 9600 ] || { echo "parecord records nothing"; exit 2; }
+recording=0
+record_private_speakers "$scratch/speakers.raw" || recording=$?
+helpers+=("$recorder_pid")
+[ "$recording" = 0 ] || { echo "parecord recorded nothing in 30 s"; exit 2; }
 
 for i in $(seq "$busy"); do
   (while :; do :; done) &

@@ -26,3 +26,21 @@ start_private_pulseaudio() {
   wait "$pulseaudio_pid" 2>/dev/null
   return 1
 }
+
+# record_private_speakers FILE: records what the private server plays (its "speakers.monitor")
+# into FILE, mono float samples at 48000 Hz as parecord writes them, and waits until the first
+# fifth of a second is there. The recorder runs in real time where this process may set that, so
+# what it misses under a load is not counted against the player. $recorder_pid is its process.
+# Returns 1 when it recorded nothing within 30 s.
+record_private_speakers() {
+  local file=$1 i recorder=()
+  if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then recorder=(chrt -r 5); fi
+  "${recorder[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$file" &
+  recorder_pid=$!
+  for i in $(seq 600); do
+    [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt 9600 ] && return 0
+    kill -0 "$recorder_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  return 1
+}

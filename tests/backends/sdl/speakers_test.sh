@@ -117,17 +117,10 @@ fi
 mkdir "$work/pulse"
 start_private_pulseaudio "$work/pulse" || fail "the PulseAudio server did not start: $(tail -3 "$work/pulse/pulseaudio.log")"
 pids+=("$pulseaudio_pid")
-# The recorder runs in real time where it may, so that what it misses under the load is not
-# counted against the game.
-recorder=()
-chrt -r 5 true 2>/dev/null && recorder=(chrt -r 5)
-"${recorder[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$work/pulse.raw" &
-pids+=($!)
-for i in $(seq 200); do
-  [ "$(size_of "$work/pulse.raw")" -gt 9600 ] && break
-  sleep 0.05
-done
-[ "$(size_of "$work/pulse.raw")" -gt 9600 ] || fail "parecord records nothing from the server's monitor"
+recording=0
+record_private_speakers "$work/pulse.raw" || recording=$?
+pids+=("$recorder_pid")
+[ "$recording" = 0 ] || fail "parecord recorded nothing from the server's monitor in 30 s"
 busy=()
 for i in $(seq "$(nproc)"); do
   (while :; do :; done) &
