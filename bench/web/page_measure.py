@@ -1,7 +1,9 @@
 """Measures the browser page in headless Chromium: the time from the page's load to the banner,
 the frames a second in the menu (which waits 15 ms and then the retrace, so it draws every
-second retrace: 35.04 a second) and in a game steered round a square for as long (and the frames
-that came a retrace or more after the one they were due at, and the longest gap), the sound played with the output's
+second retrace: 35.04 a second) and in a game steered round a square for as long (the retraces
+the program dropped: a frame shown a retrace later than the one after its last, in the menu the
+second after; how long after its retrace each frame was drawn; and the longest gap between two
+frames' drawings), the sound played with the output's
 latencies, how busy the page's main thread is (the DevTools protocol's TaskDuration over the wall
 time) and how much of the time the program's slices take in its worker (performance.now()
 around them), and the processor time of the renderer's main thread and of the worker's thread
@@ -95,13 +97,22 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
     # The program's worker tells the page its frames and slices four times a second.
     time.sleep(0.3)
     program1 = browser.evaluate("tipsnakePage.programMs") or 0
-    times = browser.evaluate(f"tipsnakePage.frameTimes.filter(function(t) {{ return t >= {start_frames} && t <= {end_frames}; }})")
-    # A frame that came a retrace or more after the one it was due at.
-    late = sum(1 for a, b in zip(times, times[1:]) if b - a > (retraces_a_frame + 0.5) * FRAME_MS)
+    frames = browser.evaluate(f"""tipsnakePage.frameTimes.map(function(t, i) {{ return [t, tipsnakePage.frameRetraces[i]]; }})
+        .filter(function(f) {{ return f[0] >= {start_frames} && f[0] <= {end_frames}; }})""")
+    times = [t for t, _ in frames]
+    # The program shows each frame at the retrace it is at when it draws it; one that comes later
+    # than the next retrace due (in the menu the second) is a retrace dropped, even if the page
+    # catches up after it.
+    shown_at = [int(r) for _, r in frames]
+    dropped = sum(max(0, b - a - retraces_a_frame) for a, b in zip(shown_at, shown_at[1:]))
+    # How far into its retrace's frame time each drawing began.
+    after = [(r - int(r)) * FRAME_MS for _, r in frames]
     longest = max((b - a for a, b in zip(times, times[1:])), default=0)
     span = (times[-1] - times[0]) / 1000 if len(times) > 1 else 0
     fps = (len(times) - 1) / span if span else 0
-    print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {late} frames a retrace or more late (the longest gap {longest:.1f} ms), "
+    print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {dropped} retraces dropped; each frame drawn at most "
+          f"{max(after, default=0):.1f} ms after its retrace, {sum(1 for a in after if a > 2)} more than 2 ms after it "
+          f"(the longest gap between two frames {longest:.1f} ms); "
           f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
           f"the program's slices in its worker {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now()); "
           f"processor time of the page's main thread {100 * (cpu1['main'] - cpu0['main']) / (at1 - at0):.1f} %, "

@@ -11,9 +11,9 @@
   var files = {};  // the game folder's kept files, as the program last wrote them
 
   // The page's readers: the console text, the video mode, whether the program has ended and with
-  // which code, the frames drawn, the files written to the browser's storage, the sounds started.
+  // which code, the frames drawn (when, and at which of the program's retraces), the files written to the browser's storage, the sounds started.
   var state = window.tipsnakePage = {
-    screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], filesKept: 0,
+    screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], frameRetraces: [], filesKept: 0,
     soundsStarted: 0, programMs: 0, soundStartMs: 0, shownAt: null,
   };
   // The sound output's latencies in seconds (the context's own and the device's), or null before
@@ -125,8 +125,14 @@
       case 'status':
         state.frames = message.frames;
         state.programMs = message.programMs;
-        for (var i = 0; i < message.frameTimes.length; ++i) state.frameTimes.push(message.frameTimes[i] - performance.timeOrigin);
-        if (state.frameTimes.length > 8192) state.frameTimes.splice(0, state.frameTimes.length - 4096);
+        for (var i = 0; i < message.frameTimes.length; ++i) {
+          state.frameTimes.push(message.frameTimes[i] - performance.timeOrigin);
+          state.frameRetraces.push(message.frameRetraces[i]);
+        }
+        if (state.frameTimes.length > 8192) {
+          state.frameTimes.splice(0, state.frameTimes.length - 4096);
+          state.frameRetraces.splice(0, state.frameRetraces.length - 4096);
+        }
         break;
       case 'screen': state.screenText = message.text; state.mode = message.mode; break;
       case 'file': files[message.name] = message.bytes; break;

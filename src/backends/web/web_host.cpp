@@ -196,7 +196,8 @@ void WebHost::ShowFrame() {
     const std::size_t row = static_cast<std::size_t>(y) * pitch;
     for (int x = area.x; x < area.x + area.width; ++x) rgba_[row + x] = colours_[pixels[row + x]];
   }
-  web_present(rgba_.data(), width, height, area.x, area.y, area.width, area.height);
+  web_present(rgba_.data(), width, height, area.x, area.y, area.width, area.height,
+              static_cast<double>(Now()) / static_cast<double>(kTicksPerFrame));
 }
 
 void WebHost::ShowFrameIfChanged() {

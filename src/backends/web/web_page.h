@@ -8,8 +8,11 @@ inline constexpr int kWebModifierBits = 0xFF, kWebKeyReleased = 0x100, kWebKeysL
 extern "C" {
 // Shows a width x height picture of 8-bit red, green, blue, alpha pixels in the canvas, of which
 // only the area at x, y of areaWidth x areaHeight is new. The page reads the pixels where they
-// are, so `rgba` stays as it is until the next call.
-void web_present(const std::uint32_t* rgba, int width, int height, int x, int y, int areaWidth, int areaHeight);
+// are, so `rgba` stays as it is until the next call. `retrace` is the emulated retrace it is shown
+// at, counted from the program's start, with how far into its frame time the drawing begins as
+// the fraction (for measuring the pace).
+void web_present(const std::uint32_t* rgba, int width, int height, int x, int y, int areaWidth, int areaHeight,
+                 double retrace);
 // Takes the oldest key event the page has queued: its event's code and key (UTF-8, cut to the
 // sizes given) and time (performance.now()), and as the result the modifier bits (kWebShift, ...)
 // with kWebKeyReleased for a release or kWebKeysLost when the page lost the focus (and with it

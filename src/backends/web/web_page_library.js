@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
     hidden: false,  // whether the page is out of sight (a background tab, a minimised window)
     last: null,  // the latest picture: its pixels' place in memory and its size
     frameTimes: [],
+    frameRetraces: [],
     frames: 0,
     programMs: 0,
     sliceStartedAt: null,
@@ -273,20 +274,24 @@ mergeInto(LibraryManager.library, {
       if (!always && now - page.statusAt < 250) return;
       page.statusAt = now;
       page.tell({type: 'status', frames: page.frames, programMs: page.programMs,
-                 frameTimes: page.frameTimes.map(function(t) { return t + performance.timeOrigin; })});
+                 frameTimes: page.frameTimes.map(function(t) { return t + performance.timeOrigin; }),
+                 frameRetraces: page.frameRetraces});
       page.frameTimes = [];
+      page.frameRetraces = [];
     },
   },
 
   web_present__deps: ['$TipsnakePage'],
-  web_present: function(rgba, width, height, x, y, areaWidth, areaHeight) {
+  web_present: function(rgba, width, height, x, y, areaWidth, areaHeight, retrace) {
     var page = TipsnakePage;
     page.last = {rgba: rgba, width: width, height: height};
     if (page.screen) page.drawPicture(rgba, width, height, x, y, areaWidth, areaHeight);
     page.frames++;
-    // When the latest frames were drawn (performance.now()), for measuring the page's pace.
-    if (page.frameTimes.length === 8192) page.frameTimes.splice(0, 4096);
+    // When the latest frames were drawn (performance.now()) and at which retraces, for measuring
+    // the page's pace.
+    if (page.frameTimes.length === 8192) page.frameTimes.splice(0, 4096), page.frameRetraces.splice(0, 4096);
     page.frameTimes.push(performance.now());
+    page.frameRetraces.push(retrace);
     if (page.mirror) page.tellPicture(x, y, areaWidth, areaHeight);
     page.tellStatus(page.mirror);
   },
