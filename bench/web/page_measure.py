@@ -7,7 +7,8 @@ frames' drawings), the sound played with the output's
 latencies, how busy the page's main thread is (the DevTools protocol's TaskDuration over the wall
 time) and how much of the time the program's slices take in its worker (performance.now()
 around them), and the processor time of the renderer's main thread and of the worker's thread
-(from /proc).
+(from /proc). Beside it, a plain timer on the same cores wakes at every retrace, so the lateness
+that is the machine's (a busy or virtual machine) shows apart from the page's.
 
 Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu and the game unless told)"""
 import functools
@@ -82,7 +83,36 @@ def thread_cpu(browser):
     return found
 
 
+class MachineStalls(threading.Thread):
+    """A plain timer beside the page on the same cores: it sleeps until each retrace and notes how
+    late it woke. A wake more than 13 ms late is one at which a frame of the page would have
+    dropped a retrace too."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.done = threading.Event()
+        self.lateness = []
+
+    def run(self):
+        start = time.monotonic()
+        due = start + FRAME_MS / 1000
+        while not self.done.is_set():
+            time.sleep(max(0.0, due - time.monotonic()))
+            woke = time.monotonic()
+            self.lateness.append(1000 * (woke - due))
+            due = start + (int((woke - start) * 1000 / FRAME_MS) + 1) * FRAME_MS / 1000
+
+    def report(self):
+        self.done.set()
+        self.join()
+        late = self.lateness
+        return (f"a plain timer on the same cores woke {sum(1 for t in late if t > 13)} times of {len(late)} more than "
+                f"13 ms late, {sum(1 for t in late if t > 2)} more than 2 ms (the latest {max(late, default=0):.1f} ms)")
+
+
 def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
+    stalls = MachineStalls()
+    stalls.start()
     start_frames = browser.evaluate("performance.now()")
     cpu0 = thread_cpu(browser)
     busy0, at0 = task_seconds(browser)
@@ -94,6 +124,7 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
     busy1, at1 = task_seconds(browser)
     cpu1 = thread_cpu(browser)
     end_frames = browser.evaluate("performance.now()")
+    stall_report = stalls.report()
     # The program's worker tells the page its frames and slices four times a second.
     time.sleep(0.3)
     program1 = browser.evaluate("tipsnakePage.programMs") or 0
@@ -116,7 +147,8 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
           f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
           f"the program's slices in its worker {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now()); "
           f"processor time of the page's main thread {100 * (cpu1['main'] - cpu0['main']) / (at1 - at0):.1f} %, "
-          f"of the program's worker {100 * (cpu1['worker'] - cpu0['worker']) / (at1 - at0):.1f} % (/proc)")
+          f"of the program's worker {100 * (cpu1['worker'] - cpu0['worker']) / (at1 - at0):.1f} % (/proc); "
+          f"meanwhile {stall_report}")
 
 
 def main():
