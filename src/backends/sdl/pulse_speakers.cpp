@@ -27,7 +27,7 @@ void PulseSpeakers::StartTransfer(std::vector<std::uint8_t> samples, std::uint32
   samples_.swap(samples);  // the old transfer is freed after the lock
   fed_ = 0;
   playing_ = true;
-  Seam();
+  SeamSoon();
 }
 
 void PulseSpeakers::StopTransfer() {
@@ -36,14 +36,14 @@ void PulseSpeakers::StopTransfer() {
   playing_ = false;
   samples_.clear();
   SDL_AudioStreamClear(resampler_);
-  Seam();
+  SeamSoon();
 }
 
 void PulseSpeakers::SetSpeaker(bool on) {
   const LoopLock lock(loop_);
   if (on == speakerOn_) return;
   speakerOn_ = on;
-  if (awake_) Seam();  // the transfer plays on, heard or not, from here
+  if (awake_) SeamSoon();  // the transfer plays on, heard or not, from here
 }
 
 void PulseSpeakers::KeepReady() {
@@ -64,7 +64,23 @@ std::int64_t PulseSpeakers::ReadingFrame() const {
   return static_cast<std::int64_t>(frame);
 }
 
+void PulseSpeakers::SeamSoon() {
+  lastSound_ = std::chrono::steady_clock::now();
+  if (!awake_) {
+    if (!lost_.load()) WakeStream();  // the sound starts once the new stream is ready
+    return;
+  }
+  if (seamWanted_) return;  // one on its way takes this sound too
+  seamWanted_ = true;
+  seamAskedAt_ = lastSound_;
+  pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), [](pa_mainloop_api*, void* self) {
+    auto* speakers = static_cast<PulseSpeakers*>(self);
+    if (speakers->seamWanted_) speakers->Seam();
+  }, this);
+}
+
 void PulseSpeakers::Seam() {
+  seamWanted_ = false;
   lastSound_ = std::chrono::steady_clock::now();
   if (!awake_) {
     // Asleep after a quiet spell: a new stream is made, and the sound starts in it once the
@@ -106,6 +122,12 @@ void PulseSpeakers::Seam() {
     const double ahead = static_cast<double>(at - (next - kSeamMarginFrames)) * 1000.0 / kRate;
     figures_.lastStartAheadMilliseconds = ahead;
     figures_.longestStartAheadMilliseconds = std::max(figures_.longestStartAheadMilliseconds, ahead);
+  }
+  ++figures_.seams;
+  if (seamAskedAt_ != std::chrono::steady_clock::time_point{}) {
+    const double waited = std::chrono::duration<double, std::milli>(lastSound_ - seamAskedAt_).count();
+    figures_.longestSeamWaitMilliseconds = std::max(figures_.longestSeamWaitMilliseconds, waited);
+    seamAskedAt_ = {};
   }
   smoother_->SpliceAfter(before);
   WriteAhead(std::max(kFirstWriteFrames, pa_stream_writable_size(stream_) / kFrameBytes));

@@ -36,8 +36,13 @@ namespace tipsnake {
 // it itself and starts as soon as the server has it ready.
 //
 // Everything here runs under the lock of PulseAudio's threaded main loop: the game's thread takes
-// it only to hand over a transfer and write its first milliseconds (a write never waits for the
-// server), the loop's thread to write ahead as the server asks.
+// it only to hand over a transfer (it never waits for the server), the loop's thread to place a
+// new sound and write its first milliseconds, and to write ahead as the server asks. The new
+// sound is placed by the loop's thread, which runs in real time where that is allowed: its place
+// is worked out from where the server reads, and were the thread that works it out held up for
+// longer than the few milliseconds' margin before its write reaches the server (a busy machine
+// takes the game's thread away for that long now and then), the sound would go in behind what
+// the server has played and skip its start.
 class PulseSpeakers : public DesktopSpeakers {
  public:
   // Connects to the session's server (never starting one); null when none answers.
@@ -57,6 +62,9 @@ class PulseSpeakers : public DesktopSpeakers {
     int rate = 0;
     std::uint64_t transfersStarted = 0;
     std::uint64_t writes = 0;
+    std::uint64_t seams = 0;  // new sounds placed (over the queue, or first in a new stream)
+    // The longest from a transfer handed over to its sound placed by the loop's thread.
+    double longestSeamWaitMilliseconds = 0;
     // Times the server's queue ran dry while a sound was still being written: a gap.
     std::uint64_t gaps = 0;
     // How far after the point the sink has read to the last and the longest new sound over the
@@ -81,6 +89,9 @@ class PulseSpeakers : public DesktopSpeakers {
   static void OnStateChange(pa_stream* stream, void* self);
   static void OnContextChange(pa_context* context, void* self);
 
+  // A new sound from here on, placed by the loop's thread as soon as it runs (the game's thread
+  // asks for it under the lock).
+  void SeamSoon();
   // A new sound from here on: where it goes into the queue, what it follows, its first block.
   void Seam();
   // The frame the server reads next, as far as its last timing report and the time since tell
@@ -112,6 +123,8 @@ class PulseSpeakers : public DesktopSpeakers {
   bool tailToWrite_ = false;  // a join still settles after the sound: written before corking
   bool speakerOn_ = false;
   bool awake_ = false;  // there is a stream (being made or ready)
+  bool seamWanted_ = false;  // a new sound waits for the loop's thread to place it
+  std::chrono::steady_clock::time_point seamAskedAt_{};
   bool realTimeAsked_ = false;
   std::unique_ptr<SpliceSmoother> smoother_;
   std::int64_t written_ = 0;      // frames written into the stream, in our numbering

@@ -155,6 +155,7 @@ bool PulseSpeakers::WakeStream() {
 
 void PulseSpeakers::Sleep() {
   awake_ = false;
+  seamWanted_ = false;
   if (!stream_) return;
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
@@ -173,6 +174,10 @@ void PulseSpeakers::OnWritable(pa_stream* stream, size_t /*bytes*/, void* self) 
     MakeThisThreadRealTimeIfAllowed();
   }
   if (stream != speakers->stream_) return;
+  if (speakers->seamWanted_) {
+    speakers->Seam();  // the new sound first, then the queue from it on
+    return;
+  }
   if (speakers->playing_ || speakers->tailToWrite_) speakers->lastSound_ = std::chrono::steady_clock::now();
   if (!speakers->playing_ && !speakers->tailToWrite_ &&
       std::chrono::steady_clock::now() - speakers->lastSound_ > kSleepAfterQuiet) {

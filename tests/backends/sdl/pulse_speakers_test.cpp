@@ -67,8 +67,10 @@ TEST_F(PulseServer, ANewSoundGoesJustAfterWhatTheSinkHasReadNotBehindTheQueue) {
   speakers_->StartTransfer(Tone(kCardRate), kCardRate);  // 1 s: the queue fills with it
   ASSERT_TRUE(WritesOn());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // A second effect cuts into the first, over the queue.
+  // A second effect cuts into the first, over the queue, placed by the output's thread.
+  const auto seams = Now().seams;
   speakers_->StartTransfer(Tone(kCardRate / 5), kCardRate);
+  ASSERT_TRUE(WaitFor([&] { return Now().seams > seams; }, std::chrono::seconds(10))) << "the new sound was never placed";
   const auto f = Now();
   EXPECT_EQ(f.transfersStarted, 2u);
   EXPECT_GT(f.lastStartAheadMilliseconds, 0.0);
