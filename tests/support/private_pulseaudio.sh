@@ -1,19 +1,21 @@
 # Sourced by the tests and measurements that play through a real sound server.
-#
+
+# On a desktop the sound server's threads run in real time (through RTKit); where this process
+# may set that itself, the private server and its recorder run so too.
+private_real_time=()
+if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then private_real_time=(chrt -r 5); fi
+
 # start_private_pulseaudio FOLDER: starts a PulseAudio server of our own whose only sink is a
 # null sink named "speakers" (48000 Hz; what it plays can be recorded from "speakers.monitor"),
 # with its socket, state and log in FOLDER, and waits until it answers. Then PULSE_SERVER and
 # SDL_AUDIODRIVER point at it, HOME and the XDG folders are in FOLDER, and $pulseaudio_pid is its
 # process. Returns 1 when it could not be started (its log is FOLDER/pulseaudio.log).
 start_private_pulseaudio() {
-  local folder=$1 i realtime=
-  # On a desktop the server's threads run in real time (through RTKit); where this process may
-  # set that itself, the private server runs so too.
-  if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then realtime="chrt -r 5"; fi
+  local folder=$1 i
   mkdir -p "$folder/run"
   chmod 700 "$folder/run"
   export HOME=$folder XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/run PULSE_SERVER=unix:$folder/run/native SDL_AUDIODRIVER=pulseaudio
-  $realtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$folder/pulseaudio.log" \
+  "${private_real_time[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$folder/pulseaudio.log" \
     -L "module-null-sink sink_name=speakers rate=48000" \
     -L "module-native-protocol-unix socket=$folder/run/native auth-anonymous=1" &
   pulseaudio_pid=$!
@@ -29,13 +31,12 @@ start_private_pulseaudio() {
 
 # record_private_speakers FILE: records what the private server plays (its "speakers.monitor")
 # into FILE, mono float samples at 48000 Hz as parecord writes them, and waits until the first
-# fifth of a second is there. The recorder runs in real time where this process may set that, so
-# what it misses under a load is not counted against the player. $recorder_pid is its process.
+# fifth of a second is there. The recorder runs in real time where it may, so what it misses
+# under a load is not counted against the player. $recorder_pid is its process.
 # Returns 1 when it recorded nothing within 30 s.
 record_private_speakers() {
-  local file=$1 i recorder=()
-  if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then recorder=(chrt -r 5); fi
-  "${recorder[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$file" &
+  local file=$1 i
+  "${private_real_time[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$file" &
   recorder_pid=$!
   for i in $(seq 600); do
     [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt 9600 ] && return 0

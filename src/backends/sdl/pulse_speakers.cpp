@@ -65,11 +65,11 @@ std::int64_t PulseSpeakers::ReadingFrame() const {
 }
 
 void PulseSpeakers::SeamSoon() {
-  lastSound_ = std::chrono::steady_clock::now();
   if (!awake_) {
-    if (!lost_.load()) WakeStream();  // the sound starts once the new stream is ready
+    Seam();  // a new stream; the sound starts in it once the server has it ready
     return;
   }
+  lastSound_ = std::chrono::steady_clock::now();
   if (seamWanted_) return;  // one on its way takes this sound too
   seamWanted_ = true;
   seamAskedAt_ = lastSound_;

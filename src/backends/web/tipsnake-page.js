@@ -11,7 +11,8 @@
   var files = {};  // the game folder's kept files, as the program last wrote them
 
   // The page's readers: the console text, the video mode, whether the program has ended and with
-  // which code, the frames drawn (when, and at which of the program's retraces), the files written to the browser's storage, the sounds started.
+  // which code, the frames drawn (when, and at which of the program's retraces), the files
+  // written to the browser's storage, the sounds started.
   var state = window.tipsnakePage = {
     screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], frameRetraces: [], filesKept: 0,
     soundsStarted: 0, programMs: 0, soundStartMs: 0, shownAt: null,
