@@ -25,7 +25,7 @@ namespace tipsnake {
 // the speaker is switched) the new sound is written over the queue a few milliseconds after the
 // point the server has read to. PulseAudio gives the sink the queue's length less twice the
 // request size as its latency, so with requests of 195 ms the sink holds only 10 ms and the new
-// sound is heard within about 15 ms. (With PipeWire's server for PulseAudio clients the game
+// sound is heard within about 20 ms. (With PipeWire's server for PulseAudio clients the game
 // plays through SDL: see the server's check in Connect.) Where the new sound meets what was left in the queue a SpliceSmoother joins them
 // without a step, from the queued sample the new one follows.
 //
@@ -40,9 +40,10 @@ namespace tipsnake {
 // new sound and write its first milliseconds, and to write ahead as the server asks. The new
 // sound is placed by the loop's thread, which runs in real time where that is allowed: its place
 // is worked out from where the server reads, and were the thread that works it out held up for
-// longer than the few milliseconds' margin before its write reaches the server (a busy machine
-// takes the game's thread away for that long now and then), the sound would go in behind what
-// the server has played and skip its start.
+// longer than the 10 ms margin before its write reaches the server (a busy machine takes the
+// game's thread away for that long now and then, and a busy virtual machine even a real-time
+// thread for a few milliseconds), the sound would go in behind what the server has played and
+// skip its start.
 class PulseSpeakers : public DesktopSpeakers {
  public:
   // Connects to the session's server (never starting one); null when none answers.

@@ -19,8 +19,13 @@ constexpr std::size_t kAheadFrames = kRate * 2 / 5;
 // latency short (10 ms), and the output's thread wakes five times a second.
 constexpr std::size_t kRequestFrames = kRate * 195 / 1000;
 // A new sound goes into the queue this far after the point the sink has read to (the server's
-// reports are a little old by the time they are used, and the sink reads in blocks).
-constexpr std::int64_t kSeamMarginFrames = kRate * 5 / 1000;
+// reports are a little old by the time they are used, and the sink reads in blocks). It is also
+// how long the output's thread may be held between working out that place and its write reaching
+// the server: a busy virtual machine holds even a real-time thread for several milliseconds now
+// and then, and a sound written behind what the server has played loses its start. Held 7 ms,
+// 5 ms of margin cut the start off; 10 ms keeps it, within the 25 ms from PlaySample to the
+// speakers with the sink's latency.
+constexpr std::int64_t kSeamMarginFrames = kRate * 10 / 1000;
 // Written by the game's thread at once when a new sound starts, at least: as much as the server
 // asks for.
 constexpr std::size_t kFirstWriteFrames = kRate / 20;

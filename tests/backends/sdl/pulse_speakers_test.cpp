@@ -74,7 +74,7 @@ TEST_F(PulseServer, ANewSoundGoesJustAfterWhatTheSinkHasReadNotBehindTheQueue) {
   const auto f = Now();
   EXPECT_EQ(f.transfersStarted, 2u);
   EXPECT_GT(f.lastStartAheadMilliseconds, 0.0);
-  EXPECT_LE(f.lastStartAheadMilliseconds, 10.0) << "the queue is deep: a sound behind it would wait up to 200 ms";
+  EXPECT_LE(f.lastStartAheadMilliseconds, 15.0) << "the queue is deep: a sound behind it would wait up to 400 ms";
   EXPECT_LT(f.lastStartAheadMilliseconds + f.sinkLatencyMilliseconds, 25.0)
       << "written " << f.lastStartAheadMilliseconds << " ms after the sink's reading point, sink latency "
       << f.sinkLatencyMilliseconds << " ms";
