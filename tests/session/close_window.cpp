@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "x_windows.h"
+
 namespace {
 
 bool windowGone = false;
@@ -29,15 +31,7 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(NoteError);
   const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  const bool sent = tipsnake::test::AskWindowToClose(display, window);
   XCloseDisplay(display);
   if (windowGone) {
     std::fprintf(stderr, "close-window: the window is gone\n");

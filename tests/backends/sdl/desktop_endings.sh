@@ -164,14 +164,19 @@ wait_for_text() {  # wait_for_text TEXT: until the terminal shows TEXT
 
 type_line() { tmux -S "$c/tmux.sock" send-keys -l "$1" && tmux -S "$c/tmux.sock" send-keys Enter; }
 
-find_window() {  # the game's window, mapped and with the keyboard focus
-  local i pid
+await_game_pid() {  # the game's process id in $pid, once the runner has noted it
+  local i
   for i in $(seq 300); do
     pid=$(game_pid)
-    [ -n "$pid" ] && break
+    [ -n "$pid" ] && return 0
     sleep 0.1
   done
-  [ -n "$pid" ] || fail "the game was not started in the terminal: $(tmux -S "$c/tmux.sock" capture-pane -p | grep -v '^$' | tail -3)"
+  fail "the game was not started in the terminal: $(tmux -S "$c/tmux.sock" capture-pane -p | grep -v '^$' | tail -3)"
+}
+
+find_window() {  # the game's window, mapped and with the keyboard focus
+  local pid
+  await_game_pid
   wait_for_game_window "$pid" 30
   case $? in
     0) ;;
@@ -288,19 +293,45 @@ passed() { echo "ok: $*" >"$c/result"; }
 
 # The window closed on each screen: the program ends at once with exit code 0, as after the exit
 # screen; a name half typed is not written, a name entered is.
-close_case() {  # close_case NAME ROAD SCORES-CHECK
+close_case() {  # close_case NAME ROAD SCORES-CHECK [CLOSE]: CLOSE (close when not given) on ROAD's screen
   new_case "close-$1"
   start_display
   start_game
   $2
-  close
+  ${4:-close}
   ended "exit 0"
   stderr_is ""
   terminal_restored
   $3
   passed "window closed: exit code 0, terminal restored, table whole"
 }
-road_logo() { wait_for_text "Choose :"; type_line 2; find_window; shows logo; }
+# The logo lasts about 2.6 s, less than finding the window and starting to look at it may take on
+# a busy machine: the window is looked for from before it opens, by one look that is ready first
+# and closes it in the look that sees the logo.
+road_logo() {
+  wait_for_text "Choose :"
+  local pid i
+  await_game_pid
+  "$window_screen" --wait logo --close --timeout 60 --pid "$pid" "$work/refs" >"$c/look" 2>&1 &
+  echo $! >"$c/look.pid"
+  for i in $(seq 600); do
+    grep -qx looking "$c/look" && break
+    kill -0 "$(cat "$c/look.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -qx looking "$c/look" || fail "window-screen did not start to look for the window within a minute: $(cat "$c/look")"
+  type_line 2
+}
+closed_on_logo() {  # the look started on the road closes the window when it sees the logo
+  wait "$(cat "$c/look.pid")"
+  local code=$?
+  rm -f "$c/look.pid"
+  case $code in
+    0) ;;
+    2) fail "the window went away while it was awaited to show logo: $(how_it_ended)" ;;
+    *) fail "waited for the window to show logo; it shows: $(tail -1 "$c/look")" ;;
+  esac
+}
 road_game() { to_game; }
 # The key that starts the game and an Enter behind it: the first tick reads both and the Enter
 # shows the work screen, however soon the snake would hit the wall.
@@ -485,7 +516,7 @@ hangup_by_closing_terminal() {
 cases=()
 case $group in
   close)
-    cases=("close_case logo road_logo scores_unchanged"
+    cases=("close_case logo road_logo scores_unchanged closed_on_logo"
       "close_case title to_title scores_unchanged"
       "close_case menu to_menu scores_unchanged"
       "close_case game road_game scores_unchanged"

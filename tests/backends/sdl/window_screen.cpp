@@ -3,8 +3,14 @@
 //
 //   window-screen WINDOW FOLDER                     prints what the window shows now
 //   window-screen --wait NAME [--settled | --moving] [--white INDEX] [--bars] [--coarse]
-//                 [--timeout SECONDS] WINDOW FOLDER
+//                 [--timeout SECONDS] [--close] WINDOW FOLDER
 //                                                   waits until it shows NAME
+//   --pid PID in place of WINDOW:                   the game window of process PID, waited for
+//                                                   from before it opens ("looking" is printed
+//                                                   first), so its first frames are seen too
+//   --close:                                        asks the window to close in the look that
+//                                                   sees NAME, for a screen gone too soon for
+//                                                   another program to close it there
 //   either with --scale aspect|integer|square:      the picture where that scaling mode puts it
 //                                                   (and the bars around it black)
 //
@@ -28,10 +34,10 @@
 // picture's), compares the picture with NAME in blocks of colour instead: NAME is shown when nine
 // blocks in ten agree (see CoarseShare). The window is looked at 25 times a second.
 //
-// The line printed: NAME FIT EXACT (then "(not black beside)" when the bars are not), or "dark"
-// or "unknown". Exit codes: 0 shown (or printed),
-// 1 not shown before the timeout (the last line printed), 2 the window or the display is gone,
-// 3 usage or a screen file that cannot be read.
+// The line printed last: NAME FIT EXACT (then "(not black beside)" when the bars are not), or "dark"
+// or "unknown", or "no window" when --pid's process mapped none in time. Exit codes: 0 shown
+// (or printed, or with --close closed), 1 not shown before the timeout (the last line printed),
+// 2 the window, its process or the display is gone, 3 usage or a screen file that cannot be read.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -49,8 +55,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <signal.h>
+
 #include "backends/png/indexed_png.h"
 #include "backends/sdl/present_geometry.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -327,7 +336,8 @@ int main(int argc, char** argv) {
   bool settled = false, moving = false, bars = false;
   int white = -1;
   double timeout = 60;
-  bool coarse = false, badScale = false;
+  bool coarse = false, badScale = false, close = false;
+  pid_t pid = 0;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -346,18 +356,23 @@ int main(int argc, char** argv) {
       badScale = !scaleMode;
     } else if (a == "--coarse") {
       coarse = true;
+    } else if (a == "--close") {
+      close = true;
+    } else if (a == "--pid" && i + 1 < argc) {
+      pid = static_cast<pid_t>(std::atol(argv[++i]));
     } else if (a == "--timeout" && i + 1 < argc) {
       timeout = std::atof(argv[++i]);
     } else {
       rest.push_back(a);
     }
   }
-  if (rest.size() != 2 || white > 255 || (settled && moving) ||
+  if (pid > 0) rest.insert(rest.begin(), "");  // the window is looked for
+  if (rest.size() != 2 || white > 255 || (settled && moving) || (close && wanted.empty()) ||
       (coarse && (wanted.empty() || settled || moving || white >= 0)) || badScale) {
     std::fprintf(stderr,
-                 "usage: window-screen [--wait NAME [--settled | --moving] [--white INDEX] [--bars] [--coarse] [--timeout SECONDS]] "
-                 "[--scale aspect|integer|square] "
-                 "WINDOW FOLDER\n");
+                 "usage: window-screen [--wait NAME [--settled | --moving] [--white INDEX] [--bars] [--coarse] [--timeout SECONDS] "
+                 "[--close]] [--scale aspect|integer|square] "
+                 "(WINDOW | --pid PID) FOLDER\n");
     return 3;
   }
   const auto screens = ReadScreens(rest[1]);
@@ -374,10 +389,25 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(NoteError);
   XSetIOErrorHandler(DisplayGone);
-  const Window window = static_cast<Window>(std::strtoul(rest[0].c_str(), nullptr, 0));
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::duration<double>(timeout);
+  Window window = static_cast<Window>(std::strtoul(rest[0].c_str(), nullptr, 0));
+  if (pid > 0) {
+    std::printf("looking\n");
+    std::fflush(stdout);
+    while (!(window = tipsnake::test::MappedGameWindowOf(display, pid))) {
+      if (kill(pid, 0) != 0) {
+        std::printf("gone\n");
+        return 2;
+      }
+      if (Clock::now() >= deadline) {
+        std::printf("no window\n");
+        return 1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   Clock::time_point holdingSince{};
   bool holding = false;
   Look look;
@@ -426,6 +456,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  if (close) {
+    xError = false;
+    if (!tipsnake::test::AskWindowToClose(display, window) || xError) {
+      std::printf("gone\n");
+      return 2;
+    }
   }
   Print(look);
   XCloseDisplay(display);
