@@ -55,9 +55,9 @@ int Play(double seconds) {
   if (const auto* pulse = dynamic_cast<const tipsnake::PulseSpeakers*>(audio.get())) {
     const auto f = pulse->Measure();
     std::printf("played straight to PulseAudio: a new sound %.2f ms (longest %.2f ms) after the point the sink has read to, "
-                "placed at most %.2f ms after StartTransfer, sink latency %.2f ms, %llu gaps the server reported\n",
+                "placed at most %.2f ms after StartTransfer, sink latency %.2f ms (-1: not told), %llu gaps the server reported\n",
                 f.lastStartAheadMilliseconds, f.longestStartAheadMilliseconds, f.longestSeamWaitMilliseconds,
-                f.sinkLatencyMilliseconds,
+                f.sinkLatencyMilliseconds.value_or(-1.0),
                 static_cast<unsigned long long>(f.gaps));
   } else if (const auto* sdl = dynamic_cast<const tipsnake::SdlAudio*>(audio.get())) {
     const auto f = sdl->Measure();

@@ -30,6 +30,10 @@ double CpuPercentOver(double seconds) {
 }
 
 void Print(const char* what, std::vector<double> ms) {
+  if (ms.empty()) {
+    std::printf("%s: none, the server told no latency\n", what);
+    return;
+  }
   std::sort(ms.begin(), ms.end());
   std::printf("%s, %zu effects: median %.2f ms, 99%% %.2f ms, worst %.2f ms\n", what, ms.size(), ms[ms.size() / 2],
               ms[ms.size() * 99 / 100], ms.back());
@@ -56,7 +60,7 @@ int main() {
   for (int i = 0; i < 300; ++i) {
     speakers->StartTransfer(effect, 12500);
     const auto f = speakers->Measure();
-    toSpeakers.push_back(f.lastStartAheadMilliseconds + f.sinkLatencyMilliseconds);
+    if (f.sinkLatencyMilliseconds) toSpeakers.push_back(f.lastStartAheadMilliseconds + *f.sinkLatencyMilliseconds);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
   }
   Print("StartTransfer to the speakers (written after the server's reading point, plus the sink's latency)",
@@ -91,7 +95,7 @@ int main() {
       const double written = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       const auto f = speakers->Measure();
       afterSilence.push_back(written + f.lastStartAheadMilliseconds);
-      sinks.push_back(f.sinkLatencyMilliseconds);
+      if (f.sinkLatencyMilliseconds) sinks.push_back(*f.sinkLatencyMilliseconds);
     }
     // A sink that had no stream for a while may report a long latency at first (PulseAudio's
     // null sink renders far ahead while idle; a real sink is rewound), so it is shown apart.

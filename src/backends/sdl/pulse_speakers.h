@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,11 @@ class PulseSpeakers : public DesktopSpeakers {
     std::uint64_t gaps = 0;
     // How far after the point the sink has read to the last and the longest new sound over the
     // queue was written; with the sink's latency (as the server last told it), PlaySample to
-    // the speakers.
+    // the speakers. The latency is unknown until the server has answered the stream's first
+    // timing request: a stream's first write goes before that answer comes.
     double lastStartAheadMilliseconds = 0;
     double longestStartAheadMilliseconds = 0;
-    double sinkLatencyMilliseconds = 0;
+    std::optional<double> sinkLatencyMilliseconds;
     bool asleep = false;  // no stream, after a quiet spell
   };
   Figures Measure() const;

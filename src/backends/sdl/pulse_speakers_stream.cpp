@@ -149,6 +149,7 @@ bool PulseSpeakers::WakeStream() {
   indexKnown_ = false;
   onReadFrame_ = 0;
   onReadTime_ = std::chrono::steady_clock::now();
+  figures_.sinkLatencyMilliseconds.reset();  // the new stream's server has not told it yet
   awake_ = true;
   return true;
 }

@@ -61,9 +61,10 @@ class PulseServer : public testing::Test {
 TEST_F(PulseServer, ANewSoundGoesJustAfterWhatTheSinkHasReadNotBehindTheQueue) {
   ASSERT_TRUE(WritesOn()) << "the stream never asked for its silence";
   // A null sink that has just started renders far ahead for a moment; then it takes the
-  // latency the stream asks for, short although the queue is deep.
-  ASSERT_TRUE(WaitFor([&] { return Now().sinkLatencyMilliseconds < 15.0; }, std::chrono::seconds(20)))
-      << "the sink's latency stayed at " << Now().sinkLatencyMilliseconds << " ms";
+  // latency the stream asks for, short although the queue is deep. The stream writes its
+  // silence before the server has told its latency: only a latency told counts.
+  ASSERT_TRUE(WaitFor([&] { return Now().sinkLatencyMilliseconds.value_or(1e9) < 15.0; }, std::chrono::seconds(20)))
+      << "the sink's latency stayed at " << Now().sinkLatencyMilliseconds.value_or(-1) << " ms (-1: never told)";
   speakers_->StartTransfer(Tone(kCardRate), kCardRate);  // 1 s: the queue fills with it
   ASSERT_TRUE(WritesOn());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -75,9 +76,10 @@ TEST_F(PulseServer, ANewSoundGoesJustAfterWhatTheSinkHasReadNotBehindTheQueue) {
   EXPECT_EQ(f.transfersStarted, 2u);
   EXPECT_GT(f.lastStartAheadMilliseconds, 0.0);
   EXPECT_LE(f.lastStartAheadMilliseconds, 15.0) << "the queue is deep: a sound behind it would wait up to 400 ms";
-  EXPECT_LT(f.lastStartAheadMilliseconds + f.sinkLatencyMilliseconds, 25.0)
+  ASSERT_TRUE(f.sinkLatencyMilliseconds) << "the server stopped telling the sink's latency";
+  EXPECT_LT(f.lastStartAheadMilliseconds + *f.sinkLatencyMilliseconds, 25.0)
       << "written " << f.lastStartAheadMilliseconds << " ms after the sink's reading point, sink latency "
-      << f.sinkLatencyMilliseconds << " ms";
+      << *f.sinkLatencyMilliseconds << " ms";
   EXPECT_FALSE(speakers_->Lost());
 }
 
