@@ -172,6 +172,8 @@ bool BarsAreBlack(XImage* image, int width, int height, const tipsnake::ScreenRe
   return true;
 }
 
+// The window sampled at the centre of each picture pixel of each size the screens use; nullopt
+// when the window cannot be read.
 std::optional<Samples> ReadWindow(Display* display, Window window, bool& barsBlack) {
   Place place;
   XImage* image = Grab(display, window, place, barsBlack);
