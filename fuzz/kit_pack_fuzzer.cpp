@@ -10,6 +10,14 @@
 using namespace tipsnake;
 using namespace tipsnake::fuzzing;
 
+// libFuzzer times each input from its start, and making the data set takes far longer than an
+// input (seconds under the sanitizers, over twenty on two busy cores): it is made here, before
+// the first input.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  BuiltKitData();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 300000) return -1;
   const KitData& kit = BuiltKitData();

@@ -24,6 +24,14 @@ constexpr FileRule kFiles[] = {{kit::kArchiveFileName, kit::kPictureBytes * kit:
 
 }  // namespace
 
+// libFuzzer times each input from its start, and making the data set takes far longer than an
+// input (seconds under the sanitizers, over twenty on two busy cores): it is made here, before
+// the first input.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  BuiltKitData();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // byte 0: which file; bytes 1..3: where the damage starts; byte 4: bit 0 cuts the file there,
   // bit 1 replaces the manual by the patch; the rest: bytes written from there on.
