@@ -5,7 +5,7 @@
 
 #include "dos/services.h"
 #include "game/game_loop.h"
-#include "game/game_state.h"
+#include "program/game_state.h"
 #include "graphics/picture_archive.h"
 #include "graphics/sprite_set.h"
 #include "graphics/vga_primitives.h"

@@ -10,22 +10,24 @@
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
-# ROOM: what its files may include, by room ("dos/") or by file ("game/game_settings.h").
+# ROOM: what its files may include, by room ("dos/") or by file ("backends/host.h").
 declare -A allowed=(
   [pc]="pc/"
   [dos]="pc/ dos/ backends/host.h"
-  [session]="pc/ dos/ backends/host.h session/"
   [graphics]="pc/ dos/ backends/host.h graphics/"
+  [sound]="pc/ dos/ backends/host.h sound/"
   [scores]="pc/ dos/ backends/host.h scores/"
-  [sound]="pc/ dos/ backends/host.h sound/ game/game_settings.h"
-  [program]="pc/ dos/ backends/host.h graphics/ sound/ scores/ game/game_settings.h game/game_state.h program/"
+  [program]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/"
   [game]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ game/"
   [screens]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ screens/"
-  [shell]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ session/ shell/ settings/"
-  [backends]="pc/ dos/ backends/ graphics/ program/ session/ shell/ settings/"
+  [shell]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ game/ screens/ shell/"
+  [session]="pc/ dos/ backends/host.h session/"
   # The desktop's settings file names the window's scaling modes and size limits, which the
   # window's layout (pure, no SDL) defines; the shell reads the file, the window writes it.
   [settings]="settings/ backends/sdl/present_geometry.h"
+  [backends]="pc/ dos/ backends/ session/ settings/"
+  # Every program's main puts a backend, the shell and the session options together.
+  [apps]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ apps/"
 )
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 sdl_or_terminal='^(SDL|SDL2/|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'

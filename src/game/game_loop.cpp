@@ -181,7 +181,7 @@ void EndGame(Program& program) {
   Machine& machine = program.machine;
   machine.host().GameOver(program.game.Promille);
   DelayMs(machine, 100);
-  PlayEffect(machine, program.soundBlaster, program.soundBank, program.settings, kGameOverEffect);
+  PlayEffect(machine, program.soundBlaster, program.soundBank, program.settings.EffectsAudible(), kGameOverEffect);
   DelayMs(machine, 1000);
   FadeToBlack(machine, 5);
   FreeWorkPicture(machine, program.graphics.pictures);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/keys.h"
 #include "program/program.h"
 
 namespace tipsnake {
@@ -23,8 +24,6 @@ constexpr std::uint8_t UpperCaseKey(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
 }
 
-inline constexpr std::uint8_t kKeyUp = 72, kKeyDown = 80, kKeyLeft = 75, kKeyRight = 77;
-inline constexpr std::uint8_t kKeyEnter = 13, kKeyEscape = 27;
 inline constexpr std::uint16_t kPlayfieldPicture = 2;
 
 }  // namespace tipsnake

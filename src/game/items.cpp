@@ -19,8 +19,8 @@ struct ItemEffect {
   int promilleTenths;
   std::int32_t growth;
 };
-// Kinds 1 to 5 raise the promille (0.3, 0.2, 0.2, 0.2, 0.5) and lengthen the snake; 6 and 7 have
-// effects of their own.
+// The drinks raise the promille (0.3, 0.2, 0.2, 0.2, 0.5) and lengthen the snake; the burger and
+// the hot dog have effects of their own.
 constexpr ItemEffect kItemEffects[] = {{3, 50}, {2, 40}, {2, 40}, {2, 40}, {5, 70}};
 
 std::uint16_t RandomAbove30(Program& program, std::uint32_t below) {
@@ -46,14 +46,14 @@ bool PlaceIsFree(Program& program, std::uint16_t x, std::uint16_t y) {
 
 }  // namespace
 
-int ItemKindOfRandom(std::uint32_t r) {
-  if (r <= 100) return 1;
-  if (r <= 250) return 2;
-  if (r <= 400) return 3;
-  if (r <= 550) return 4;
-  if (r <= 600) return 5;
-  if (r <= 670) return 6;
-  return 7;
+ItemKind ItemKindOfRandom(std::uint32_t r) {
+  if (r <= 100) return ItemKind::kBottle;
+  if (r <= 250) return ItemKind::kWine;
+  if (r <= 400) return ItemKind::kMug;
+  if (r <= 550) return ItemKind::kCocktail;
+  if (r <= 600) return ItemKind::kStein;
+  if (r <= 670) return ItemKind::kBurger;
+  return ItemKind::kHotDog;
 }
 
 void PlaceItem(Program& program) {
@@ -75,19 +75,19 @@ void PlaceItem(Program& program) {
   g.ItemX = x;
   g.ItemY = y;
   const std::uint32_t n = program.settings.Difficulty == GameSettings::kHard && g.Promille > 1.0 ? 720 : 670;
-  const int kind = ItemKindOfRandom(RandomBelow(program.machine, n));
+  const ItemKind kind = ItemKindOfRandom(RandomBelow(program.machine, n));
   DrawItemSprite(program.machine, program.graphics.sprites, program.graphics.pictures, kind, g.ItemX, g.ItemY, 1);
-  g.ItemKind = static_cast<std::uint8_t>(kind);
+  g.ItemKind = kind;
 }
 
 void EatItem(Program& program) {
   GameState& g = program.game;
   if (g.NoPlaceFound) return;  // the last item's place is no item's any more
-  PlayItemSound(program.machine, program.soundBlaster, program.soundBank, program.settings, g.ItemKind);
+  PlayItemSound(program.machine, program.soundBlaster, program.soundBank, program.settings.EffectsAudible(), g.ItemKind);
   g.ItemPresent = 0;
   DrawItemSprite(program.machine, program.graphics.sprites, program.graphics.pictures, g.ItemKind, g.ItemX, g.ItemY, 2);
-  if (g.ItemKind >= 1 && g.ItemKind <= 5) {
-    const ItemEffect& effect = kItemEffects[g.ItemKind - 1];
+  if (IsDrink(g.ItemKind)) {
+    const ItemEffect& effect = kItemEffects[DrinkIndex(g.ItemKind)];
     if (g.NoGrowthCount == 0) {
       // The trail buffers hold so many positions; beyond that the snake stops getting longer.
       g.TrailLength = std::min(g.TrailLength + effect.growth, kTrailCapacity);
@@ -95,9 +95,9 @@ void EatItem(Program& program) {
       --g.NoGrowthCount;
     }
     ChangePromilleByTenths(g, effect.promilleTenths);
-  } else if (g.ItemKind == 6) {
+  } else if (g.ItemKind == ItemKind::kBurger) {
     ++g.NoGrowthCount;
-  } else if (g.ItemKind == 7) {
+  } else if (g.ItemKind == ItemKind::kHotDog) {
     g.SteadyTicks = 600;  // set, not added: a second one starts the 600 ticks again
   }
   ShowPromille(program);

@@ -19,6 +19,6 @@ void EatItem(Program& program);
 void ShowPromille(Program& program);
 
 // The item kind for a random number r drawn below 670 or 720.
-int ItemKindOfRandom(std::uint32_t r);
+ItemKind ItemKindOfRandom(std::uint32_t r);
 
 }  // namespace tipsnake

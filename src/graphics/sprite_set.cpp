@@ -6,7 +6,10 @@
 
 namespace tipsnake {
 
-int SpriteBlockOfItemKind(int kind) { return kind <= 5 ? kind : kind + 1; }
+int SpriteBlockOfItemKind(ItemKind kind) {
+  const int value = static_cast<int>(kind);
+  return IsDrink(kind) ? value : value + 1;
+}
 
 void LoadSprites(Machine& machine, SpriteSet& sprites) {
   WriteText(machine, "Sprites");
@@ -23,9 +26,9 @@ void LoadSprites(Machine& machine, SpriteSet& sprites) {
   file.Close();
 }
 
-void DrawItemSprite(Machine& machine, const SpriteSet& sprites, const PictureBuffers& pictures, int kind, std::uint16_t x,
+void DrawItemSprite(Machine& machine, const SpriteSet& sprites, const PictureBuffers& pictures, ItemKind kind, std::uint16_t x,
                     std::uint16_t y, int mode) {
-  if (kind < 1 || kind > 7) return;
+  if (kind < ItemKind::kBottle || kind > ItemKind::kHotDog) return;
   const int number = SpriteBlockOfItemKind(kind);
   const SpriteBlockShape& shape = kSpriteBlocks[number - 1];
   const std::span<const std::uint8_t> block = sprites.Block(number);

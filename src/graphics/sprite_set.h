@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/item_kind.h"
 #include "dos/machine.h"
 #include "graphics/picture_archive.h"
 
@@ -38,9 +39,9 @@ struct SpriteSet {
   std::span<const std::uint8_t> Block(int number) const { return blocks[number - 1]; }
 };
 
-// The block an item kind (1..7) is drawn from: kinds 1 to 5 use blocks 1 to 5, kind 6 block 7,
-// kind 7 block 8.
-int SpriteBlockOfItemKind(int kind);
+// The block an item kind is drawn from: the drinks (kinds 1 to 5) use blocks 1 to 5, the burger
+// (kind 6) block 7, the hot dog (kind 7) block 8.
+int SpriteBlockOfItemKind(ItemKind kind);
 
 // Reads the sprite file as a text file, one character at a time, and shows its progress on the
 // console: "Sprites", a full stop per block, "OK".
@@ -49,7 +50,7 @@ void LoadSprites(Machine& machine, SpriteSet& sprites);
 // Mode 1 draws the sprite of the item kind with its top-left pixel at (x, y); any other mode puts
 // back the pixels of BackgroundCopy under it. Transparent sprites touch only their non-space
 // pixels, in both modes. Nothing is clipped.
-void DrawItemSprite(Machine& machine, const SpriteSet& sprites, const PictureBuffers& pictures, int kind, std::uint16_t x,
+void DrawItemSprite(Machine& machine, const SpriteSet& sprites, const PictureBuffers& pictures, ItemKind kind, std::uint16_t x,
                     std::uint16_t y, int mode);
 
 }  // namespace tipsnake

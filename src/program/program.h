@@ -3,8 +3,8 @@
 
 #include "dos/heap.h"
 #include "dos/machine.h"
-#include "game/game_settings.h"
-#include "game/game_state.h"
+#include "program/game_settings.h"
+#include "program/game_state.h"
 #include "graphics/graphics_state.h"
 #include "scores/high_scores.h"
 #include "sound/sound_bank.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/keys.h"
 #include "dos/services.h"
 #include "graphics/large_font.h"
 #include "graphics/palettes.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr std::uint8_t kInk = 15;
 constexpr std::uint8_t kRemarkInk = 25;
 constexpr std::uint8_t kBlack = 0;
-
-constexpr std::uint8_t kKeyDown = 80, kKeyUp = 72, kKeyEnter = 13, kKeyEscape = 27;
 
 constexpr int kDifficultyLine = 1, kSoundLine = 2, kMainMenuLine = 3;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "dos/keys.h"
 #include "dos/services.h"
 #include "graphics/large_font.h"
 #include "graphics/palettes.h"
@@ -23,8 +24,8 @@ constexpr std::uint32_t kFlashStepMs = 70;
 constexpr std::uint8_t kNameColour = 1, kEraseColour = 0;
 constexpr int kNameCells = static_cast<int>(kHighScoreNameLength);
 constexpr std::int16_t kNameCellX = 120, kNameCellWidth = 8, kNameRowY = 165;
-constexpr std::uint8_t kEscape = 27, kEnter = 13, kBackspace = 8;
-constexpr int kOrbitSprites = 4;  // item kinds 1 to 4
+constexpr int kOrbitSprites = 4;  // the first four drinks
+constexpr ItemKind OrbitKind(int n) { return static_cast<ItemKind>(static_cast<int>(ItemKind::kBottle) + n); }
 constexpr double kOrbitCentreX = 140, kOrbitCentreY = 75, kOrbitHalfWidth = 110, kOrbitHalfHeight = 30;
 constexpr double kOrbitStep = 0.05, kOrbitSpacing = 1.5;
 
@@ -94,19 +95,19 @@ std::string EnterName(Program& program) {
       x[n] = OrbitCoordinate(kOrbitCentreX, kOrbitHalfWidth, std::cos(angle[n]));
       y[n] = OrbitCoordinate(kOrbitCentreY, kOrbitHalfHeight, std::sin(angle[n]));
     }
-    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(machine, sprites, pictures, n + 1, x[n], y[n], 1);
+    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(machine, sprites, pictures, OrbitKind(n), x[n], y[n], 1);
     WaitRetrace(machine);
     // Each rectangle is put back from BackgroundCopy.
-    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(machine, sprites, pictures, n + 1, x[n], y[n], 0);
+    for (int n = 0; n < kOrbitSprites; ++n) DrawItemSprite(machine, sprites, pictures, OrbitKind(n), x[n], y[n], 0);
     angle[0] += kOrbitStep;
     for (int n = 1; n < kOrbitSprites; ++n) angle[n] = angle[0] + kOrbitSpacing * n;
 
     if (KeyAvailable(machine)) {
       program.LastKey = GetKey(machine);
       const std::uint8_t c = program.LastKey;
-      if (c == kEscape || c == kEnter) {
+      if (c == kKeyEscape || c == kKeyEnter) {
         // Ends the entry below.
-      } else if (c == kBackspace) {
+      } else if (c == kKeyBackspace) {
         if (k > 0) {
           SetLargeTextColor(pen, kEraseColour);
           SetLargeTextPos(pen, NameCellX(k), kNameRowY);
@@ -123,7 +124,7 @@ std::string EnterName(Program& program) {
         DrawLargeText(machine, pen, std::string_view(&name[static_cast<std::size_t>(k - 1)], 1));
       }
     }
-    if (program.LastKey == kEscape || program.LastKey == kEnter || k == kNameCells) return name;
+    if (program.LastKey == kKeyEscape || program.LastKey == kKeyEnter || k == kNameCells) return name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos/dos_files.h"
+#include "dos/keys.h"
 #include "dos/services.h"
 
 namespace tipsnake {
@@ -66,10 +67,10 @@ void RunDocumentViewer(Program& program) {
     SetTextColor(machine, 7);
     SetTextBackground(machine, 1);
     program.LastKey = GetKey(machine);
-    if (program.LastKey == 80) ++topLine;
-    if (program.LastKey == 72) --topLine;
+    if (program.LastKey == kKeyDown) ++topLine;
+    if (program.LastKey == kKeyUp) --topLine;
     topLine = std::clamp(topLine, 0, kMaxTopLine);
-  } while (program.LastKey != 27);
+  } while (program.LastKey != kKeyEscape);
   EndProgram(1);
 }
 

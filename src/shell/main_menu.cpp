@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dos/keys.h"
 #include "dos/services.h"
 #include "game/game_loop.h"
 #include "graphics/palettes.h"
@@ -115,9 +116,9 @@ void RunMainMenu(Program& program) {
     // Only the last code of a tick counts: an arrow's 0 is followed by its scan code.
     while (KeyAvailable(machine)) program.LastKey = GetKey(machine);
     switch (program.LastKey) {
-      case 80: ++choice; break;  // Down, or a typed P
-      case 72: --choice; break;  // Up, or a typed H
-      case 13:
+      case kKeyDown: ++choice; break;  // or a typed P
+      case kKeyUp: --choice; break;  // or a typed H
+      case kKeyEnter:
         switch (choice) {
           case kPlay:
             PlayAGame(program);
@@ -137,7 +138,7 @@ void RunMainMenu(Program& program) {
     RotatePalette(machine, program.graphics.palettes, kFirstRotatingColour, kLastRotatingColour);
     DelayMs(machine, 15);
     WaitRetrace(machine);
-    if (program.LastKey == 27) ShowExitScreen(program);
+    if (program.LastKey == kKeyEscape) ShowExitScreen(program);
   }
 }
 

@@ -34,30 +34,28 @@ void FreeSoundBank(Machine& machine, SoundBank& bank) {
   for (int slot = 1; slot <= kSoundSlots; ++slot) machine.heap().Release(bank.Slot(slot));
 }
 
-void PlayEffect(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
-                int slot) {
-  if (!settings.EffectsAudible() || slot < 1 || slot > kSoundSlots) return;
+void PlayEffect(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, bool audible, int slot) {
+  if (!audible || slot < 1 || slot > kSoundSlots) return;
   const HeapBlock& block = bank.Slot(slot);
   if (!block.Allocated()) return;
   PlaySample(machine, driver, block.Address(), static_cast<std::uint16_t>(block.size), kSoundRate);
 }
 
-void PlayItemSound(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
-                   int kind) {
-  if (!settings.EffectsAudible()) return;  // and then no random number is drawn
+void PlayItemSound(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, bool audible, ItemKind kind) {
+  if (!audible) return;  // and then no random number is drawn
   int slot = 0;
-  if (kind >= 1 && kind <= 5) {
+  if (IsDrink(kind)) {
     // 0 plays slot 4; 1, 2 and 3 slot 5; 4 slot 6.
     constexpr int kSlotOfDraw[5] = {4, 5, 5, 5, 6};
     slot = kSlotOfDraw[RandomBelow(machine, 5)];
-  } else if (kind == 6) {
+  } else if (kind == ItemKind::kBurger) {
     slot = 1;
-  } else if (kind == 7) {
+  } else if (kind == ItemKind::kHotDog) {
     slot = 2;
   } else {
     return;
   }
-  PlayEffect(machine, driver, bank, settings, slot);
+  PlayEffect(machine, driver, bank, audible, slot);
 }
 
 }  // namespace tipsnake

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "dos/heap.h"
+#include "dos/item_kind.h"
 #include "dos/machine.h"
-#include "game/game_settings.h"
 #include "sound/sound_blaster.h"
 
 namespace tipsnake {
@@ -19,7 +19,7 @@ struct SoundSlotLayout {
   std::uint32_t length;  // bytes
   std::uint32_t offset;  // where the block starts in ZUVURI.SFX
 };
-// Slots 1 to 6: 1 item kind 6, 2 item kind 7, 3 the end of a game, 4 to 6 items of kinds 1 to 5.
+// Slots 1 to 6: 1 the burger, 2 the hot dog, 3 the end of a game, 4 to 6 the drinks.
 inline constexpr std::array<SoundSlotLayout, kSoundSlots> kSoundSlotLayouts = {{
     {10384, 11420}, {6347, 21804}, {12238, 28151}, {7144, 40389}, {5687, 47533}, {11420, 0}}};
 // The file holds the blocks in this order of slots, back to back, without a header.
@@ -38,12 +38,11 @@ void LoadSoundBank(Machine& machine, SoundBank& bank);
 // Gives the six blocks back, in slot order.
 void FreeSoundBank(Machine& machine, SoundBank& bank);
 
-// Plays a slot (1..6) at 12500 Hz when a card was chosen and sound is on; returns at once.
-void PlayEffect(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
-                int slot);
-// The effect of an eaten item (kind 1..7). Kinds 1 to 5 draw a random number for slot 4, 5 or 6
-// (1 : 3 : 1), but only when the effect can be heard.
-void PlayItemSound(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, const GameSettings& settings,
-                   int kind);
+// Plays a slot (1..6) at 12500 Hz when `audible` (a card was chosen and sound is on); returns at
+// once.
+void PlayEffect(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, bool audible, int slot);
+// The effect of an eaten item. The drinks draw a random number for slot 4, 5 or 6
+// (1 : 3 : 1), but only when the effect can be heard (`audible`).
+void PlayItemSound(Machine& machine, const SoundBlasterDriver& driver, const SoundBank& bank, bool audible, ItemKind kind);
 
 }  // namespace tipsnake

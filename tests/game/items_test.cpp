@@ -62,7 +62,7 @@ TEST(ItemKinds, EachKindTakesItsRangeOfTheRandomNumber) {
   for (const Case& c : {Case{0, 1}, Case{100, 1}, Case{101, 2}, Case{250, 2}, Case{251, 3}, Case{400, 3}, Case{401, 4},
                         Case{550, 4}, Case{551, 5}, Case{600, 5}, Case{601, 6}, Case{669, 6}, Case{670, 6},
                         Case{671, 7}, Case{719, 7}}) {
-    EXPECT_EQ(ItemKindOfRandom(c.r), c.kind) << c.r;
+    EXPECT_EQ(static_cast<int>(ItemKindOfRandom(c.r)), c.kind) << c.r;
   }
 }
 
@@ -88,7 +88,7 @@ TEST(ItemPlacement, KindsComeWithTheirWeightsAndTheSteadyingOneOnlyInHardModeAbo
       const GameState& g = table.program.game;
       ASSERT_EQ(g.ItemX, place.x) << i;
       ASSERT_EQ(g.ItemY, place.y) << i;
-      ASSERT_EQ(g.ItemKind, kind) << i;
+      ASSERT_EQ(static_cast<int>(g.ItemKind), kind) << i;
       ASSERT_EQ(g.ItemPresent, 1);
       ASSERT_EQ(table.Pixel(g.ItemX + 1, g.ItemY + 1), KindColour(kind)) << i << ": the sprite is drawn";
       ++count[kind];
@@ -145,7 +145,7 @@ TEST(ItemPlacement, WithNoFreePlaceTheSearchGivesUpAfterItsAttemptsAndTheNextTic
   const GameState& g = table.program.game;
   EXPECT_EQ(g.ItemPresent, 0);
   EXPECT_EQ(table.machine.random().SeedValue(), mirror.SeedValue()) << "the places tried, and no kind";
-  EXPECT_EQ(g.ItemKind, 3) << "no item was placed";
+  EXPECT_EQ(g.ItemKind, ItemKind::kMug) << "no item was placed";
   EXPECT_EQ(g.ItemX, 211);
   EXPECT_EQ(g.ItemY, 60);
   EXPECT_EQ(table.Window(), screen);

@@ -17,6 +17,7 @@
 #include "sound/sound_bank.h"
 #include "sound/sound_blaster.h"
 #include "support/data_files.h"
+#include "support/keys.h"
 #include "support/temp_folder.h"
 
 // A small table to play games on: an archive whose picture 2 is a plain playfield, a sprite file
@@ -27,9 +28,6 @@ namespace tipsnake::testing {
 inline constexpr std::uint8_t kFieldColour = 40;  // neither an item colour nor deadly
 inline constexpr std::uint8_t kWallColour = 220;
 inline constexpr std::uint8_t kStudColour = 230;
-
-inline constexpr Keystroke kUpArrow{0, 72}, kDownArrow{0, 80}, kLeftArrow{0, 75}, kRightArrow{0, 77};
-inline constexpr Keystroke kEnterKey{13, 0x1C}, kEscapeKey{27, 1}, kSpaceKey{' ', 0x39};
 
 // The pixels of picture 2.
 struct Playfield {
@@ -160,11 +158,11 @@ class GameTable {
 
   // Puts an item of `kind` on the field at (x, y), as PlaceItem would have.
   void LayItem(int kind, std::uint16_t x, std::uint16_t y) {
-    program.game.ItemKind = static_cast<std::uint8_t>(kind);
+    program.game.ItemKind = static_cast<ItemKind>(kind);
     program.game.ItemX = x;
     program.game.ItemY = y;
     program.game.ItemPresent = 1;
-    DrawItemSprite(machine, program.graphics.sprites, program.graphics.pictures, kind, x, y, 1);
+    DrawItemSprite(machine, program.graphics.sprites, program.graphics.pictures, program.game.ItemKind, x, y, 1);
   }
 
   // One tick with the head, moving up, arriving at `to`: the head is put right below it first.

@@ -71,7 +71,7 @@ TEST_F(Sprites, OpaqueSpritesDrawTheirSpacesAndCoverTheirWholeRectangle) {
   std::vector<std::uint8_t> file(kSpriteFileBytes, 32);
   file[0] = 5;  // kind 1: one pixel of colour 5 at its top-left, the rest spaces
   Load(file);
-  DrawItemSprite(machine, sprites, pictures, 1, 10, 20, 1);
+  DrawItemSprite(machine, sprites, pictures, ItemKind::kBottle, 10, 20, 1);
   EXPECT_EQ(GetPixel(machine, 10, 20), 5);
   EXPECT_EQ(CountScreen(32), 12 * 19 - 1) << "spaces of kinds 1 to 4 are drawn in colour 32";
   EXPECT_EQ(GetPixel(machine, 21, 38), 32);
@@ -81,16 +81,18 @@ TEST_F(Sprites, OpaqueSpritesDrawTheirSpacesAndCoverTheirWholeRectangle) {
 
 TEST_F(Sprites, EachKindCoversItsOwnRectangle) {
   struct Case {
-    int kind, width, height;
+    ItemKind kind;
+    int width, height;
   };
   std::vector<std::uint8_t> file(kSpriteFileBytes, 9);
   Load(file);
-  for (const Case& c : {Case{1, 12, 19}, Case{4, 12, 19}, Case{5, 24, 26}, Case{6, 16, 14}, Case{7, 19, 6}}) {
+  for (const Case& c : {Case{ItemKind::kBottle, 12, 19}, Case{ItemKind::kCocktail, 12, 19},
+                       Case{ItemKind::kStein, 24, 26}, Case{ItemKind::kBurger, 16, 14}, Case{ItemKind::kHotDog, 19, 6}}) {
     std::fill(machine.DisplayWindow().begin(), machine.DisplayWindow().end(), std::uint8_t{0});
     DrawItemSprite(machine, sprites, pictures, c.kind, 100, 50, 1);
-    EXPECT_EQ(CountScreen(9), c.width * c.height) << c.kind;
-    EXPECT_EQ(GetPixel(machine, 100, 50), 9) << c.kind;
-    EXPECT_EQ(GetPixel(machine, 100 + c.width - 1, 50 + c.height - 1), 9) << c.kind;
+    EXPECT_EQ(CountScreen(9), c.width * c.height) << static_cast<int>(c.kind);
+    EXPECT_EQ(GetPixel(machine, 100, 50), 9) << static_cast<int>(c.kind);
+    EXPECT_EQ(GetPixel(machine, 100 + c.width - 1, 50 + c.height - 1), 9) << static_cast<int>(c.kind);
   }
 }
 
@@ -103,13 +105,13 @@ TEST_F(Sprites, RestoringPutsBackTheBackgroundExceptUnderSpaces) {
   auto background = machine.Bytes(pictures.BackgroundCopy);
   for (std::size_t i = 0; i < background.size(); ++i) background[i] = std::uint8_t(i % 200 + 40);
 
-  DrawItemSprite(machine, sprites, pictures, 5, 30, 40, 1);
+  DrawItemSprite(machine, sprites, pictures, ItemKind::kStein, 30, 40, 1);
   EXPECT_EQ(GetPixel(machine, 30, 40), 3);
   EXPECT_EQ(GetPixel(machine, 31, 40), 0) << "a space is not drawn";
   PutPixel(ScreenTarget(machine), 31, 40, 99);  // the screen changed under the space
   for (int mode : {0, 2, -1, 7}) {
-    DrawItemSprite(machine, sprites, pictures, 5, 30, 40, 1);
-    DrawItemSprite(machine, sprites, pictures, 5, 30, 40, mode);
+    DrawItemSprite(machine, sprites, pictures, ItemKind::kStein, 30, 40, 1);
+    DrawItemSprite(machine, sprites, pictures, ItemKind::kStein, 30, 40, mode);
     EXPECT_EQ(GetPixel(machine, 30, 40), background[PixelOffset(30, 40)]) << mode;
     EXPECT_EQ(GetPixel(machine, 53, 65), background[PixelOffset(53, 65)]) << mode;
     EXPECT_EQ(GetPixel(machine, 31, 40), 99) << "restoring leaves the pixels under spaces as they are";
@@ -123,7 +125,7 @@ TEST_F(Sprites, DrawingKindSevenAtOneHundredFiftyCoversColumns100To118AndRows50T
   const std::size_t eight = BlockStart(8);
   std::iota(file.begin() + eight, file.begin() + eight + 114, std::uint8_t{100});
   Load(file);
-  DrawItemSprite(machine, sprites, pictures, 7, 100, 50, 1);
+  DrawItemSprite(machine, sprites, pictures, ItemKind::kHotDog, 100, 50, 1);
   for (int y = 49; y <= 56; ++y) {
     for (int x = 99; x <= 119; ++x) {
       const bool inside = x >= 100 && x <= 118 && y >= 50 && y <= 55;

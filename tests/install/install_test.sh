@@ -86,7 +86,7 @@ desktop_entry_opens_the_window() {  # desktop_entry_opens_the_window DESKTOP_FIL
   desktop_display=$xvfb_pid
   exec_line=$(sed -n 's/^Exec=//p' "$1" | head -n 1)
   mkdir -p -- "$scratch/refs" "$scratch/desktop-home"
-  cp -- "$source/tests/tools/golden/text_banner_and_question.png" "$scratch/refs/question.png"
+  cp -- "$source/tests/program/golden/text_banner_and_question.png" "$scratch/refs/question.png"
   # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
   printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
   (cd / && exec env -i "$(own_mark_setting)" PATH="$2/games:/usr/bin:/bin" HOME="$scratch/desktop-home" DISPLAY="$DISPLAY" \

@@ -21,7 +21,7 @@ cases=(
   "screens/info_screen.cpp|#include <SDL2/SDL_audio.h>|fail"
   "dos/services.cpp|#include <sys/ioctl.h>|fail"
   "screens/intro_screen.cpp|#include \"shell/main_menu.h\"|fail"
-  "dos/text_console.cpp|#include \"game/game_state.h\"|fail"
+  "dos/text_console.cpp|#include \"program/game_state.h\"|fail"
   "game/items.cpp|#include \"backends/sdl/sdl_window.h\"|fail"
   "backends/sdl/sdl_window.cpp|#include <SDL.h>|pass"
   "backends/terminal/terminal_device.cpp|#include <termios.h>|pass"

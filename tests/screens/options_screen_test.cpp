@@ -8,12 +8,17 @@
 #include "backends/headless/headless_host.h"
 #include "graphics/large_font.h"
 #include "screens/options_screen.h"
+#include "support/keys.h"
 
 namespace tipsnake {
 namespace {
 
-constexpr Keystroke kDown{0, 80}, kUp{0, 72}, kLeft{0, 75}, kRight{0, 77};
-constexpr Keystroke kEnter{13, 0x1C}, kEscape{27, 1};
+using testing::kUpArrow;
+using testing::kDownArrow;
+using testing::kLeftArrow;
+using testing::kRightArrow;
+using testing::kEnterKey;
+using testing::kEscapeKey;
 
 using Pixels = std::vector<std::uint8_t>;
 
@@ -93,13 +98,13 @@ TEST_F(Options, UpAndDownMoveTheCursorWithinTheThreeLines) {
   };
   const Keystroke capitalP{'P', 0x19}, capitalH{'H', 0x23};
   const Case cases[] = {
-      {{kDown}, 2},
-      {{kDown, kDown, kDown}, 3},
-      {{kDown, kDown, kDown, kDown, kDown}, 3},
-      {{kUp}, 1},
-      {{kDown, kDown, kUp}, 2},
+      {{kDownArrow}, 2},
+      {{kDownArrow, kDownArrow, kDownArrow}, 3},
+      {{kDownArrow, kDownArrow, kDownArrow, kDownArrow, kDownArrow}, 3},
+      {{kUpArrow}, 1},
+      {{kDownArrow, kDownArrow, kUpArrow}, 2},
       {{capitalP, capitalP}, 3},
-      {{kDown, kDown, capitalH}, 2},
+      {{kDownArrow, kDownArrow, capitalH}, 2},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Run(c.keys));
@@ -112,7 +117,7 @@ TEST_F(Options, UpAndDownMoveTheCursorWithinTheThreeLines) {
 
 TEST_F(Options, OtherKeysDoNothing) {
   const Keystroke lowerP{'p', 0x19}, lowerH{'h', 0x23}, space{' ', 0x39}, backspace{8, 0x0E};
-  EXPECT_FALSE(Run({kLeft, kRight, lowerP, lowerH, space, backspace, {'1', 2}, {0, 59}}));
+  EXPECT_FALSE(Run({kLeftArrow, kRightArrow, lowerP, lowerH, space, backspace, {'1', 2}, {0, 59}}));
   EXPECT_EQ(Screen(), Expected({GameSettings::kHard, 1, 100, 1}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kHard);
   EXPECT_EQ(program.settings.SoundEnabled, 1);
@@ -120,22 +125,22 @@ TEST_F(Options, OtherKeysDoNothing) {
 }
 
 TEST_F(Options, EnterOnTheDifficultyTogglesItAndItsRemarkWithoutTraces) {
-  ASSERT_TRUE(Run({kEnter, kEscape}));
+  ASSERT_TRUE(Run({kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kEasy);
   EXPECT_EQ(Screen(), Expected({GameSettings::kEasy, 1, 100, 0}));
 
   // Back to Hard: the long remark, which runs past the right edge, leaves nothing behind.
-  ASSERT_TRUE(Run({kEnter, kEscape}));
+  ASSERT_TRUE(Run({kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kHard);
   EXPECT_EQ(Screen(), Expected({GameSettings::kHard, 1, 100, 0}));
 
-  ASSERT_TRUE(Run({kEnter, kEnter, kEnter, kEscape}));
+  ASSERT_TRUE(Run({kEnterKey, kEnterKey, kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kEasy);
   EXPECT_EQ(Screen(), Expected({GameSettings::kEasy, 1, 100, 0}));
 
   // Anything but Hard becomes Hard.
   program.settings.Difficulty = 7;
-  ASSERT_TRUE(Run({kEnter, kEscape}));
+  ASSERT_TRUE(Run({kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kHard);
 }
 
@@ -146,10 +151,10 @@ TEST_F(Options, TheSoundValueMovesLeftOnItsFirstToggleOnly) {
     std::int16_t x;
   };
   const Case cases[] = {
-      {{kDown}, 1, 100},
-      {{kDown, kEnter}, 0, 90},
-      {{kDown, kEnter, kEnter}, 1, 90},
-      {{kDown, kEnter, kEnter, kEnter}, 0, 90},
+      {{kDownArrow}, 1, 100},
+      {{kDownArrow, kEnterKey}, 0, 90},
+      {{kDownArrow, kEnterKey, kEnterKey}, 1, 90},
+      {{kDownArrow, kEnterKey, kEnterKey, kEnterKey}, 0, 90},
   };
   for (const Case& c : cases) {
     program.settings.SoundEnabled = 1;
@@ -168,20 +173,20 @@ TEST_F(Options, WithACardTheSoundToggleSwitchesTheSpeaker) {
   ASSERT_TRUE(DetectSoundBlaster(machine, program.soundBlaster, 2));
   program.settings.SoundEnabled = 0;
   ASSERT_FALSE(host.SoundRecording().SpeakerIsOn());
-  ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
+  ASSERT_TRUE(Run({kDownArrow, kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.SoundEnabled, 1);
   EXPECT_TRUE(host.SoundRecording().SpeakerIsOn());
-  ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
+  ASSERT_TRUE(Run({kDownArrow, kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.SoundEnabled, 0);
   EXPECT_FALSE(host.SoundRecording().SpeakerIsOn());
 }
 
 TEST_F(Options, WithoutACardTheSoundToggleChangesOnlyTheFlagAndTheText) {
   machine.ports().StartRecording();
-  ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
+  ASSERT_TRUE(Run({kDownArrow, kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.SoundEnabled, 0);
   EXPECT_EQ(Screen(), Expected({GameSettings::kHard, 0, 90, 0}));
-  ASSERT_TRUE(Run({kDown, kEnter, kEscape}));
+  ASSERT_TRUE(Run({kDownArrow, kEnterKey, kEscapeKey}));
   EXPECT_EQ(program.settings.SoundEnabled, 1);
   for (const PortAccess& access : machine.ports().Log()) EXPECT_GE(access.port, 0x3C0) << "only the VGA is spoken to";
   EXPECT_FALSE(host.SoundRecording().SpeakerIsOn());
@@ -195,7 +200,7 @@ TEST_F(Options, TheTextTakesItsColoursFromSavedPaletteB) {
   b[15] = {10, 20, 30};
   b[25] = {40, 50, 60};
   for (int i = 0; i < 256; ++i) SetPaletteEntry(machine, std::uint8_t(i), 63, 63, 63);
-  EXPECT_FALSE(Run({kEnter}));
+  EXPECT_FALSE(Run({kEnterKey}));
   for (int i = 0; i < 256; ++i) {
     EXPECT_EQ(machine.vga().Dac()[i], (DacEntry{b[i].red, b[i].green, b[i].blue})) << i;
   }
@@ -206,7 +211,7 @@ TEST_F(Options, LeavingWithEscapeOrMainMenuChangesNothing) {
   struct Case {
     std::initializer_list<Keystroke> keys;
   };
-  const Case cases[] = {{{kEscape}}, {{kDown, kEscape}}, {{kDown, kDown, kEscape}}, {{kDown, kDown, kEnter}}};
+  const Case cases[] = {{{kEscapeKey}}, {{kDownArrow, kEscapeKey}}, {{kDownArrow, kDownArrow, kEscapeKey}}, {{kDownArrow, kDownArrow, kEnterKey}}};
   for (const Case& c : cases) {
     program.LastKey = 0;
     ASSERT_TRUE(Run(c.keys));
@@ -219,7 +224,7 @@ TEST_F(Options, LeavingWithEscapeOrMainMenuChangesNothing) {
 }
 
 TEST_F(Options, TheKeysAfterLeavingAreLeftForTheMenu) {
-  ASSERT_TRUE(Run({kEscape, kEnter, kDown}));
+  ASSERT_TRUE(Run({kEscapeKey, kEnterKey, kDownArrow}));
   EXPECT_EQ(program.settings.Difficulty, GameSettings::kHard);
   EXPECT_FALSE(machine.keyboard().Empty());
 }

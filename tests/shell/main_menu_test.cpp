@@ -12,14 +12,17 @@
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
 #include "support/data_files.h"
+#include "support/keys.h"
 #include "support/temp_folder.h"
 
 namespace tipsnake {
 namespace {
 
 using testing::TempFolder;
-
-constexpr Keystroke kDown{0, 80}, kUp{0, 72}, kEnter{13, 0x1C}, kEscape{27, 1};
+using testing::kUpArrow;
+using testing::kDownArrow;
+using testing::kEnterKey;
+using testing::kEscapeKey;
 
 // The selected entry as the DAC shows it: the one of colours 60..63 that is white while the
 // other three are grey; 0 when the DAC does not show the menu's entries.
@@ -40,7 +43,7 @@ class PlayerHost : public HeadlessHost {
   using HeadlessHost::HeadlessHost;
   void WaitForKeystroke() override {
     HeadlessHost::PollInput();
-    if (machine_->keyboard().Empty()) machine_->keyboard().Push(kEscape);
+    if (machine_->keyboard().Empty()) machine_->keyboard().Push(kEscapeKey);
   }
   // At most once a moment: a flush of the keyboard polls again and again without time passing.
   void PollInput() override {
@@ -100,11 +103,11 @@ TEST_F(MainMenu, TheSelectionMovesOneStepATickWithoutWrappingAround) {
     std::vector<int> shown;
   };
   const Case cases[] = {
-      {"down five times", {{kDown}, {kDown}, {kDown}, {kDown}, {kDown}}, {1, 2, 3, 4}},
-      {"up on the first entry", {{kUp}, {kDown}, {kUp}}, {1, 2, 1}},
+      {"down five times", {{kDownArrow}, {kDownArrow}, {kDownArrow}, {kDownArrow}, {kDownArrow}}, {1, 2, 3, 4}},
+      {"up on the first entry", {{kUpArrow}, {kDownArrow}, {kUpArrow}}, {1, 2, 1}},
       {"typed capitals P and H", {{{'P', 0x19}}, {{'P', 0x19}}, {{'H', 0x23}}}, {1, 2, 3, 2}},
       {"lower case p and h", {{{'p', 0x19}}, {{'h', 0x23}}}, {1}},
-      {"two arrows in one tick", {{kDown, kDown}}, {1, 2}},
+      {"two arrows in one tick", {{kDownArrow, kDownArrow}}, {1, 2}},
   };
   for (const Case& c : cases) {
     HeadlessScript script;
@@ -113,7 +116,7 @@ TEST_F(MainMenu, TheSelectionMovesOneStepATickWithoutWrappingAround) {
       for (const Keystroke& k : group) script.Key(at, k);
       at += 1000;
     }
-    script.Key(at, kEscape);
+    script.Key(at, kEscapeKey);
     PlayerHost host(script);
     Machine machine(host, folder.path());
     Program program(machine);
@@ -126,7 +129,7 @@ TEST_F(MainMenu, TheSelectionMovesOneStepATickWithoutWrappingAround) {
 
 TEST_F(MainMenu, EscapeEndsTheMenuOnlyAsTheLastCodeOfItsTick) {
   HeadlessScript script;
-  script.Key(3000, kEscape).Key(3000, kDown).Key(5000, kDown).Key(6000, kEscape);
+  script.Key(3000, kEscapeKey).Key(3000, kDownArrow).Key(5000, kDownArrow).Key(6000, kEscapeKey);
   PlayerHost host(script);
   Machine machine(host, folder.path());
   Program program(machine);
@@ -137,7 +140,7 @@ TEST_F(MainMenu, EscapeEndsTheMenuOnlyAsTheLastCodeOfItsTick) {
 }
 
 TEST_F(MainMenu, TheRotationShowsThePicturesColoursFirstAndThenTheMirroredRamp) {
-  PlayerHost host(HeadlessScript{}.Key(3000, kEscape));
+  PlayerHost host(HeadlessScript{}.Key(3000, kEscapeKey));
   Machine machine(host, folder.path());
   Program program(machine);
   const testing::TestPicture menu = testing::PatternPicture(4);
@@ -166,9 +169,9 @@ TEST_F(MainMenu, TheRotationShowsThePicturesColoursFirstAndThenTheMirroredRamp) 
 
 TEST_F(MainMenu, TheSelectionIsKeptAfterTheOptionsAndBackOnPlayAfterTheInfoScreen) {
   HeadlessScript script;
-  script.Key(3000, kDown).Key(4000, kEnter);  // options; Escape leaves them
-  script.Key(9000, kDown).Key(10000, kEnter);  // from entry 2 to 3: the info screen
-  script.Key(20000, kEscape);
+  script.Key(3000, kDownArrow).Key(4000, kEnterKey);  // options; Escape leaves them
+  script.Key(9000, kDownArrow).Key(10000, kEnterKey);  // from entry 2 to 3: the info screen
+  script.Key(20000, kEscapeKey);
   PlayerHost host(script);
   Machine machine(host, folder.path());
   Program program(machine);
@@ -189,11 +192,11 @@ void RunEntryAgainAndAgain(const TempFolder& folder, int wanted) {
   host.inMenu = [&](Machine& p) {
     heapInMenu.push_back(p.heap().BytesInUse());
     if (rounds == kRounds) {
-      p.keyboard().Push(kEscape);
+      p.keyboard().Push(kEscapeKey);
     } else if (EntryShown(p.vga().Dac()) < wanted) {
-      p.keyboard().Push(kDown);
+      p.keyboard().Push(kDownArrow);
     } else {
-      p.keyboard().Push(kEnter);
+      p.keyboard().Push(kEnterKey);
       ++rounds;
     }
   };

@@ -6,6 +6,7 @@
 #include "dos/machine.h"
 #include "dos/run_time_error.h"
 #include "dos/services.h"
+#include "program/game_settings.h"
 #include "sound/sound_bank.h"
 #include "support/data_files.h"
 #include "support/headless_run.h"
@@ -133,7 +134,7 @@ TEST_F(SoundBankTest, AMissingFileStopsRightAfterTheTitleAndAFullHeapAfterTheOpe
 
 TEST_F(SoundBankTest, EffectsPlayTheirSlotAt12500HzOnlyWhenACardWasChosenAndSoundIsOn) {
   LoadForPlaying();
-  PlayEffect(machine, driver, bank, settings, 3);
+  PlayEffect(machine, driver, bank, settings.EffectsAudible(), 3);
   ASSERT_EQ(host.SoundRecording().Transfers().size(), 1u);
   const PlayedTransfer& t = host.SoundRecording().Transfers()[0];
   EXPECT_EQ(t.rate, 12500u);
@@ -141,10 +142,10 @@ TEST_F(SoundBankTest, EffectsPlayTheirSlotAt12500HzOnlyWhenACardWasChosenAndSoun
   EXPECT_EQ(t.samples, std::vector<std::uint8_t>(slot3.begin(), slot3.end()));
 
   settings.SoundEnabled = 0;
-  PlayEffect(machine, driver, bank, settings, 3);
+  PlayEffect(machine, driver, bank, settings.EffectsAudible(), 3);
   settings.SoundEnabled = 1;
   settings.SoundPortChoice = 0;
-  PlayEffect(machine, driver, bank, settings, 3);
+  PlayEffect(machine, driver, bank, settings.EffectsAudible(), 3);
   EXPECT_EQ(host.SoundRecording().Transfers().size(), 1u);
 }
 
@@ -155,7 +156,7 @@ TEST_F(SoundBankTest, ItemsOfKindsOneToFivePlaySlotFiveThreeTimesAsOftenAsFourOr
   std::map<int, int> count;
   std::vector<int> expected, played;
   for (int i = 0; i < 5000; ++i) {
-    PlayItemSound(machine, driver, bank, settings, 1 + i % 5);
+    PlayItemSound(machine, driver, bank, settings.EffectsAudible(), static_cast<ItemKind>(1 + i % 5));
     expected.push_back(std::vector<int>{4, 5, 5, 5, 6}[mirror.Below(5)]);
     played.push_back(SlotOf(host.SoundRecording().Transfers().back()));  // the speakers keep only the latest
   }
@@ -168,7 +169,7 @@ TEST_F(SoundBankTest, ItemsOfKindsOneToFivePlaySlotFiveThreeTimesAsOftenAsFourOr
 TEST_F(SoundBankTest, KindsSixAndSevenAlwaysPlayTheirSlotAndDrawNothing) {
   LoadForPlaying();
   const std::uint64_t draws = machine.random().Draws();
-  for (int kind : {6, 7, 6, 0, 8, 7}) PlayItemSound(machine, driver, bank, settings, kind);
+  for (int kind : {6, 7, 6, 0, 8, 7}) PlayItemSound(machine, driver, bank, settings.EffectsAudible(), static_cast<ItemKind>(kind));
   EXPECT_EQ(SlotsPlayed(), (std::vector<int>{1, 2, 1, 2}));
   EXPECT_EQ(machine.random().Draws(), draws);
 }
@@ -184,7 +185,7 @@ TEST_F(SoundBankTest, NoRandomNumberIsDrawnWhileTheEffectCannotBeHeard) {
     settings.SoundEnabled = c.enabled;
     const std::uint64_t draws = machine.random().Draws();
     machine.ports().StartRecording();
-    for (int kind = 1; kind <= 7; ++kind) PlayItemSound(machine, driver, bank, settings, kind);
+    for (int kind = 1; kind <= 7; ++kind) PlayItemSound(machine, driver, bank, settings.EffectsAudible(), static_cast<ItemKind>(kind));
     EXPECT_EQ(machine.random().Draws(), draws) << c.what;
     EXPECT_TRUE(machine.ports().Log().empty()) << c.what;
   }
@@ -193,9 +194,9 @@ TEST_F(SoundBankTest, NoRandomNumberIsDrawnWhileTheEffectCannotBeHeard) {
 
 TEST_F(SoundBankTest, EatingAnItemWhileAnEffectPlaysCutsItOff) {
   LoadForPlaying();
-  PlayItemSound(machine, driver, bank, settings, 6);
+  PlayItemSound(machine, driver, bank, settings.EffectsAudible(), ItemKind::kBurger);
   DelayMs(machine, 200);
-  PlayItemSound(machine, driver, bank, settings, 7);
+  PlayItemSound(machine, driver, bank, settings.EffectsAudible(), ItemKind::kHotDog);
   DelayMs(machine, 2000);
   const auto& played = host.SoundRecording().Transfers();
   ASSERT_EQ(played.size(), 2u);

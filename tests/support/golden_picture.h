@@ -10,12 +10,12 @@
 
 namespace tipsnake::testing {
 
-// Compares a screen with its golden picture in tests/tools/golden/; with TIPSNAKE_REWRITE_GOLDEN
+// Compares a screen with its golden picture in tests/program/golden/; with TIPSNAKE_REWRITE_GOLDEN
 // set, writes it there instead (look at the pictures before committing them).
 inline void ExpectGolden(const IndexedImage& screen, const std::string& name) {
   const char* source = std::getenv("TIPSNAKE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  const std::filesystem::path path = std::filesystem::path(source) / "tests" / "tools" / "golden" / (name + ".png");
+  const std::filesystem::path path = std::filesystem::path(source) / "tests" / "program" / "golden" / (name + ".png");
   if (std::getenv("TIPSNAKE_REWRITE_GOLDEN")) {
     std::filesystem::create_directories(path.parent_path());
     ASSERT_TRUE(WriteIndexedPng(path, screen)) << path;

@@ -12,7 +12,7 @@
 
 #include "backends/host.h"
 #include "backends/sdl/sdl_window.h"
-#include "backends/typematic/typematic.h"
+#include "pc/typematic.h"
 #include "backends/sdl/window_settings_keeper.h"
 #include "backends/terminal/terminal_device.h"
 #include "backends/terminal/terminal_key_parser.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/typematic/typematic.h"
+#include "pc/typematic.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
 

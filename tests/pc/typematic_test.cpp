@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backends/typematic/typematic.h"
+#include "pc/typematic.h"
 
 namespace tipsnake {
 namespace {

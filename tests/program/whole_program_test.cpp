@@ -13,6 +13,7 @@
 #include "shell/run_tipsnake.h"
 #include "support/golden_picture.h"
 #include "support/headless_run.h"
+#include "support/keys.h"
 #include "support/screen_probes.h"
 #include "support/temp_folder.h"
 #include "tools/our_data_set.h"
@@ -22,8 +23,12 @@ namespace {
 
 using testing::ExpectGolden;
 using testing::TempFolder;
-
-constexpr Keystroke kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77}, kEnter{13, 0x1C}, kEscape{27, 1};
+using testing::kUpArrow;
+using testing::kDownArrow;
+using testing::kLeftArrow;
+using testing::kRightArrow;
+using testing::kEnterKey;
+using testing::kEscapeKey;
 
 using testing::MenuEntriesShown;
 using testing::NameEntryShown;
@@ -118,16 +123,16 @@ class Player : public HeadlessHost {
     const int dx = item->first - head_->first, dy = item->second - head_->second;
     Keystroke want = direction_;
     if (dx != 0 && (direction_.scanCode == 72 || direction_.scanCode == 80 || dy == 0)) {
-      want = dx > 0 ? kRight : kLeft;
+      want = dx > 0 ? kRightArrow : kLeftArrow;
     } else if (dy != 0 && (direction_.scanCode == 75 || direction_.scanCode == 77 || dx == 0)) {
-      want = dy > 0 ? kDown : kUp;
+      want = dy > 0 ? kDownArrow : kUpArrow;
     }
     // A turn to the opposite side is refused by the game: go across first.
     const bool reverse = (want.scanCode == 72 && direction_.scanCode == 80) ||
                          (want.scanCode == 80 && direction_.scanCode == 72) ||
                          (want.scanCode == 75 && direction_.scanCode == 77) ||
                          (want.scanCode == 77 && direction_.scanCode == 75);
-    if (reverse) want = direction_.scanCode == 72 || direction_.scanCode == 80 ? kRight : kDown;
+    if (reverse) want = direction_.scanCode == 72 || direction_.scanCode == 80 ? kRightArrow : kDownArrow;
     if (want.scanCode != direction_.scanCode) {
       machine_->keyboard().Push(want);
       direction_ = want;
@@ -138,9 +143,8 @@ class Player : public HeadlessHost {
   std::vector<std::uint8_t> previous_;
   std::optional<std::pair<int, int>> head_;
   bool itemWasOnField_ = false;
-  Keystroke direction_ = kUp;
+  Keystroke direction_ = kUpArrow;
 };
-
 
 // From the banner to the farewell on the data set we ship, as a player goes through it: a game
 // that eats an item and takes the first row with a name, the hall of fame showing it, the
@@ -155,10 +159,10 @@ TEST(WholeProgram, FromTheBannerToTheFarewellOnOurData) {
   Player player(
       // title, start of the game (steering up), high scores, options (Hard to Easy and back,
       // Escape), info, exit picture
-      {kEnter, kUp, kEnter, kEnter, kEnter, kEscape, kEnter, kEnter},
+      {kEnterKey, kUpArrow, kEnterKey, kEnterKey, kEnterKey, kEscapeKey, kEnterKey, kEnterKey},
       // Play; then Options; then down to Info; then Escape
-      {kEnter, kDown, kEnter, kDown, kEnter, kEscape},
-      {{'a', 0x1E}, {'N', 0x31}, {'n', 0x31}, {'A', 0x1E}, kEnter});
+      {kEnterKey, kDownArrow, kEnterKey, kDownArrow, kEnterKey, kEscapeKey},
+      {{'a', 0x1E}, {'N', 0x31}, {'n', 0x31}, {'A', 0x1E}, kEnterKey});
   Machine machine(player, folder.path());
   int exitCode = -1;
   try {
@@ -204,7 +208,7 @@ TEST(WholeProgram, TheSameKeysGiveTheSameRun) {
     HighScoreTable lowTable;
     for (int row = 1; row <= kHighScoreRows; ++row) lowTable[row] = {0.0, "Nimbo"};
     folder.Write(kHighScoreFile, HighScoreFileText(lowTable));
-    Player player({kEnter, kUp, kEnter, kEnter}, {kEnter, kEscape}, {{'Z', 0x2C}, kEnter});
+    Player player({kEnterKey, kUpArrow, kEnterKey, kEnterKey}, {kEnterKey, kEscapeKey}, {{'Z', 0x2C}, kEnterKey});
     Machine machine(player, folder.path());
     std::uint64_t hash = 1469598103934665603ull;
     player.onRetrace = [&, pilot = player.onRetrace](Ticks t) {
@@ -226,8 +230,8 @@ TEST(WholeProgram, MashedKeysNeverCrashOrHang) {
   TempFolder folder;
   kit::BuildCommand(folder.path());
   // Escape comes last in the list and only late in a run, so that runs get past the menu.
-  const Keystroke keys[] = {kUp, kDown, kLeft, kRight, kUp, kDown, kLeft, kRight, kEnter, kEnter,
-                            {8, 0x0E}, {'a', 0x1E}, {'P', 0x19}, {'h', 0x23}, {'m', 0x32}, {' ', 0x39}, {0, 59}, kEscape};
+  const Keystroke keys[] = {kUpArrow, kDownArrow, kLeftArrow, kRightArrow, kUpArrow, kDownArrow, kLeftArrow, kRightArrow, kEnterKey, kEnterKey,
+                            {8, 0x0E}, {'a', 0x1E}, {'P', 0x19}, {'h', 0x23}, {'m', 0x32}, {' ', 0x39}, {0, 59}, kEscapeKey};
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     std::mt19937 random(seed);
     HeadlessScript script;

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dos/item_kind.h"
+
 namespace tipsnake {
 
 // The variables of one game. They live for the whole run: the game loop, the items and the
@@ -25,7 +27,7 @@ struct GameState {
   // 1 while the last search found no free place: the field holds no item, so an item colour
   // under the head (the readout's digits, say) has nothing to be eaten.
   std::uint8_t NoPlaceFound = 0;
-  std::uint8_t ItemKind = 0;
+  tipsnake::ItemKind ItemKind = tipsnake::ItemKind::kNone;
   std::uint16_t ItemX = 0, ItemY = 0;
   // Growth-giving items still to come that will not lengthen the snake.
   std::int16_t NoGrowthCount = 0;

@@ -26,6 +26,7 @@
 #include "scores/high_scores.h"
 #include "scores/replace_file.h"
 #include "support/headless_run.h"
+#include "support/keys.h"
 #include "support/start_up_dialogue.h"
 #include "support/temp_folder.h"
 
@@ -40,9 +41,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HeadlessRun;
+using testing::kDownArrow;
+using testing::kEnterKey;
+using testing::kEscapeKey;
+using testing::kRightArrow;
 using testing::TempFolder;
 
-constexpr Keystroke kEnter{13, 0x1C}, kEscape{27, 1}, kDown{0, 80}, kRight{0, 77}, kLetterA{'A', 0x1E};
+constexpr Keystroke kLetterA{'A', 0x1E};
 
 const char* const kTemporaryFile = "zlgr22.tmp";
 
@@ -119,13 +124,13 @@ std::string ScreenOf(const std::vector<std::string>& rows) {
 HeadlessScript ThroughTheInfoPage() {
   return HeadlessScript{}
       .Type(900, "0")
-      .Key(5000, kEnter)
-      .Key(8000, kDown)
-      .Key(8500, kDown)
-      .Key(9000, kEnter)
-      .Key(12000, kEnter)
-      .Key(16000, kEscape)
-      .Key(21000, kEnter);
+      .Key(5000, kEnterKey)
+      .Key(8000, kDownArrow)
+      .Key(8500, kDownArrow)
+      .Key(9000, kEnterKey)
+      .Key(12000, kEnterKey)
+      .Key(16000, kEscapeKey)
+      .Key(21000, kEnterKey);
 }
 
 // No sound card; the title; Play; the snake sent right into the wall (0 promille, a Hard game);
@@ -134,14 +139,14 @@ HeadlessScript ThroughTheInfoPage() {
 HeadlessScript AGameThatTakesRowOne() {
   return HeadlessScript{}
       .Type(900, "0")
-      .Key(5000, kEnter)
-      .Key(8000, kEnter)
-      .Key(11000, kRight)
+      .Key(5000, kEnterKey)
+      .Key(8000, kEnterKey)
+      .Key(11000, kRightArrow)
       .Key(17000, kLetterA)
-      .Key(17500, kEnter)
-      .Key(21000, kEnter)
-      .Key(25000, kEscape)
-      .Key(30000, kEnter);
+      .Key(17500, kEnterKey)
+      .Key(21000, kEnterKey)
+      .Key(25000, kEscapeKey)
+      .Key(30000, kEnterKey);
 }
 
 HighScoreTable LowTable() {
@@ -247,7 +252,7 @@ std::string DocumentViewerScreen(std::optional<Fault> fault) {
   TempFolder folder;
   CopyOurFiles(folder);
   if (fault) Apply(*fault, folder / "zlgr22.doc");
-  HeadlessRun run(folder.path(), HeadlessScript{}.Key(100, kEscape));
+  HeadlessRun run(folder.path(), HeadlessScript{}.Key(100, kEscapeKey));
   EXPECT_EQ(run.Run({"/H"}), 1);
   EXPECT_TRUE(run.host.ModesSet().empty());
   return run.machine.console().ScreenText();

@@ -5,6 +5,7 @@
 #include "backends/text_screen/text_screen_picture.h"
 #include "support/golden_picture.h"
 #include "support/headless_run.h"
+#include "support/keys.h"
 #include "support/temp_folder.h"
 #include "kit_commands.h"
 
@@ -14,8 +15,9 @@ namespace {
 using testing::ExpectGolden;
 using testing::HeadlessRun;
 using testing::TempFolder;
-
-constexpr Keystroke kEnter{13, 0x1C}, kEscape{27, 1}, kSpace{' ', 0x39};
+using testing::kEnterKey;
+using testing::kEscapeKey;
+using testing::kSpaceKey;
 
 struct TextScreens : ::testing::Test {
   static void SetUpTestSuite() {
@@ -59,7 +61,7 @@ TEST_F(TextScreens, TheBannerAndTheQuestionTheManualARunTimeErrorAndTheFarewell)
 
   // Through the title and the menu's Escape to the exit picture, whose key starts the wipe.
   const Ended farewell = RunUntil(
-      HeadlessScript{}.Type(900, "0").Key(6900, kEnter).Key(9900, kEscape).Key(17900, kSpace));
+      HeadlessScript{}.Type(900, "0").Key(6900, kEnterKey).Key(9900, kEscapeKey).Key(17900, kSpaceKey));
   EXPECT_EQ(farewell.exitCode, 0);
   ExpectGolden(farewell.screen, "text_farewell");
 }

@@ -1,9 +1,9 @@
 // tipsnake: the game on the desktop. The 320 by 200 mode opens a window; the text console is
 // the terminal it was started from, or the window itself. The game's folder is the current
 // directory.
-// Its options are in shell/command_line.cpp (`tipsnake --help`). Without --console, the console is on the terminal when standard input is a terminal, a pipe
-// or a file, and in the window when standard input is the null device or closed (as when a
-// desktop starts the program).
+// Its options are in command_line.cpp (`tipsnake --help`). Without --console, the console is on
+// the terminal when standard input is a terminal, a pipe or a file, and in the window when
+// standard input is the null device or closed (as when a desktop starts the program).
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/desktop/command_line.h"
 #include "backends/sdl/desktop_host.h"
 #include "dos/machine.h"
 #include "session/recording_host.h"
 #include "session/replay_host.h"
 #include "session/session_folders.h"
 #include "settings/settings_file.h"
-#include "shell/command_line.h"
 #include "shell/run_tipsnake.h"
 
 namespace {

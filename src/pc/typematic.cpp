@@ -1,4 +1,4 @@
-#include "backends/typematic/typematic.h"
+#include "pc/typematic.h"
 
 namespace tipsnake {
 
