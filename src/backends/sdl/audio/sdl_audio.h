@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "backends/sdl/splice_smoother.h"
-#include "backends/sdl/desktop_speakers.h"
+#include "backends/sdl/audio/splice_smoother.h"
+#include "backends/sdl/audio/desktop_speakers.h"
 
 namespace tipsnake {
 

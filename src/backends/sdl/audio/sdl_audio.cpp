@@ -1,4 +1,4 @@
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/audio/sdl_audio.h"
 
 #include <fcntl.h>
 #include <unistd.h>

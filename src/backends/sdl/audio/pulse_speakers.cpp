@@ -1,8 +1,8 @@
-#include "backends/sdl/pulse_speakers.h"
+#include "backends/sdl/audio/pulse_speakers.h"
 
 #include <algorithm>
 
-#include "backends/sdl/pulse_stream_shape.h"
+#include "backends/sdl/audio/pulse_stream_shape.h"
 
 namespace tipsnake {
 

@@ -1,4 +1,4 @@
-#include "backends/sdl/desktop_speakers.h"
+#include "backends/sdl/audio/desktop_speakers.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/sdl/pulse_speakers.h"
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/audio/pulse_speakers.h"
+#include "backends/sdl/audio/sdl_audio.h"
 
 namespace tipsnake {
 

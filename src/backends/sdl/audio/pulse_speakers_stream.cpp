@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include "backends/sdl/pulse_speakers.h"
-#include "backends/sdl/pulse_stream_shape.h"
+#include "backends/sdl/audio/pulse_speakers.h"
+#include "backends/sdl/audio/pulse_stream_shape.h"
 
 namespace tipsnake {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/desktop_speakers.h"
-#include "backends/sdl/splice_smoother.h"
+#include "backends/sdl/audio/desktop_speakers.h"
+#include "backends/sdl/audio/splice_smoother.h"
 
 namespace tipsnake {
 
