@@ -11,30 +11,22 @@ namespace tipsnake::pulse_stream {
 
 constexpr int kRate = 48000;
 constexpr std::size_t kFrameBytes = sizeof(float);
-// How far ahead of the server's reading the sound is written: longer than a busy machine keeps
-// the output's thread from running, and costs nothing in latency (a new sound is written over it).
+// The queue written ahead of the server's reading (400 ms): longer than a busy machine keeps the
+// output's thread from running. It costs no latency, as a new sound is written over it.
 constexpr std::size_t kAheadFrames = kRate * 2 / 5;
-// The server asks for more once this much of the queue has been played. PulseAudio gives the
-// sink the queue's length less twice this as its latency: so the queue is deep and the sink's
-// latency short (10 ms), and the output's thread wakes five times a second.
+// The server asks for more once this much has played. PulseAudio gives the sink the queue less
+// twice this as its latency (10 ms), and the output's thread wakes five times a second.
 constexpr std::size_t kRequestFrames = kRate * 195 / 1000;
-// A new sound goes into the queue this far after the point the sink has read to (the server's
-// reports are a little old by the time they are used, and the sink reads in blocks). It is also
-// how long the output's thread may be held between working out that place and its write reaching
-// the server: a busy virtual machine holds even a real-time thread for several milliseconds now
-// and then, and a sound written behind what the server has played loses its start. Held 7 ms,
-// 5 ms of margin cut the start off; 10 ms keeps it, within the 25 ms from PlaySample to the
-// speakers with the sink's latency.
+// A new sound goes this far after the point the sink has read to: the margin for the server's
+// reports being a little old, the sink reading in blocks, and the thread held before its write.
 constexpr std::int64_t kSeamMarginFrames = kRate * 10 / 1000;
-// Written by the game's thread at once when a new sound starts, at least: as much as the server
-// asks for.
+// A new sound's first write holds at least this much (more when the server asks for more).
 constexpr std::size_t kFirstWriteFrames = kRate / 20;
+// What is rendered and written at a time.
 constexpr int kBlockFrames = kRate / 100;
-constexpr std::size_t kHistoryFrames = 1 << 15;  // more than the queue holds
-constexpr std::uint32_t kDefaultCardRate = 12500;
-// With neither a sound nor a key for this long the stream goes: then no thread of ours or the
-// server's wakes for it, and the sink may sleep.
-constexpr std::chrono::seconds kSleepAfterQuiet{5};
+// The last frames written, for the sample a new sound follows: more than the queue holds.
+constexpr std::size_t kHistoryFrames = 1 << 15;
+// How long Open waits for the server's answers.
 constexpr std::chrono::seconds kConnectLimit{5};
 
 inline std::size_t Slot(std::int64_t frame) { return static_cast<std::size_t>(frame) % kHistoryFrames; }
@@ -55,6 +47,5 @@ class LoopLock {
  private:
   pa_threaded_mainloop* loop_;
 };
-
 
 }  // namespace tipsnake::pulse_stream
