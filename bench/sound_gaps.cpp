@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "backends/sdl/pulse_speakers.h"
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/audio/pulse_speakers.h"
+#include "backends/sdl/audio/sdl_audio.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "backends/sdl/desktop_speakers.h"
+#include "backends/sdl/audio/desktop_speakers.h"
 #include "backends/sdl/sdl_gamepads.h"
 #include "backends/sdl/screenshot_writer.h"
 #include "backends/sdl/sdl_key_translation.h"

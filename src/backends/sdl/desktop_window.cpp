@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "backends/sdl/desktop_host.h"
-#include "backends/sdl/desktop_speakers.h"
+#include "backends/sdl/audio/desktop_speakers.h"
 #include "backends/sdl/screenshot_writer.h"
 #include "backends/sdl/sdl_gamepads.h"
 #include "backends/sdl/sdl_key_translation.h"

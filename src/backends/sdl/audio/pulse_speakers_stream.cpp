@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include "backends/sdl/pulse_speakers.h"
-#include "backends/sdl/pulse_stream_shape.h"
+#include "backends/sdl/audio/pulse_speakers.h"
+#include "backends/sdl/audio/pulse_stream_shape.h"
 
 namespace tipsnake {
 
@@ -35,12 +35,10 @@ bool PulseSpeakers::AwaitReady(State state, std::string* whyNot, const char* wha
 }
 
 bool PulseSpeakers::Connect(std::string* whyNot) {
-  smoother_ = std::make_unique<SpliceSmoother>(kRate);
+  feed_ = std::make_unique<SpeakerFeed>(kRate);
   history_.assign(kHistoryFrames, 0.0f);
-  resampler_ = SDL_NewAudioStream(AUDIO_F32SYS, 1, static_cast<int>(kDefaultCardRate), AUDIO_F32SYS, 1, kRate);
-  resamplerRate_ = kDefaultCardRate;
   figures_.rate = kRate;
-  if (!resampler_) return false;
+  if (!feed_->Ready()) return false;
   loop_ = pa_threaded_mainloop_new();
   if (!loop_) return false;
   pa_proplist* properties = pa_proplist_new();
@@ -67,8 +65,8 @@ bool PulseSpeakers::Connect(std::string* whyNot) {
     pa_proplist_free(properties);
     return false;
   }
-  // PipeWire's server for PulseAudio clients keeps a queue of its own making, and how it takes
-  // writes over it is not PulseAudio's: there SDL's own way (a short buffer) is the one measured.
+  // PipeWire's server for PulseAudio clients keeps a queue of its own making and does not take
+  // writes over it as PulseAudio does: there the game plays through SDL's short buffer.
   bool pipeWire = false, answered = false;
   struct Asked {
     bool* pipeWire;
@@ -114,7 +112,6 @@ PulseSpeakers::~PulseSpeakers() {
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
   }
-  if (resampler_) SDL_FreeAudioStream(resampler_);
 }
 
 bool PulseSpeakers::WakeStream() {
@@ -166,22 +163,17 @@ void PulseSpeakers::Sleep() {
   stream_ = nullptr;
 }
 
-// SDL asks RTKit for real-time scheduling of its own audio thread; this loop's thread takes it
-// itself where allowed (see MakeThisThreadRealTimeIfAllowed).
 void PulseSpeakers::OnWritable(pa_stream* stream, size_t /*bytes*/, void* self) {
   auto* speakers = static_cast<PulseSpeakers*>(self);
-  if (!speakers->realTimeAsked_) {
-    speakers->realTimeAsked_ = true;
-    MakeThisThreadRealTimeIfAllowed();
-  }
+  speakers->feed_->AskRealTimeOnce();  // the loop's thread feeds the stream
   if (stream != speakers->stream_) return;
   if (speakers->seamWanted_) {
     speakers->Seam();  // the new sound first, then the queue from it on
     return;
   }
-  if (speakers->playing_ || speakers->tailToWrite_) speakers->lastSound_ = std::chrono::steady_clock::now();
-  if (!speakers->playing_ && !speakers->tailToWrite_ &&
-      std::chrono::steady_clock::now() - speakers->lastSound_ > kSleepAfterQuiet) {
+  const bool sounding = speakers->feed_->Playing() || speakers->tailToWrite_;
+  if (sounding) speakers->lastSound_ = std::chrono::steady_clock::now();
+  if (!sounding && std::chrono::steady_clock::now() - speakers->lastSound_ > kLetGoAfterQuiet) {
     // Quiet for a while: the stream goes (outside its own callback), and nothing of ours or the
     // server's wakes for it until the next sound or key.
     speakers->awake_ = false;

@@ -1,4 +1,4 @@
-#include "backends/sdl/splice_smoother.h"
+#include "backends/sdl/audio/splice_smoother.h"
 
 #include <cmath>
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/sdl/pulse_speakers.h"
+#include "backends/sdl/audio/pulse_speakers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "backends/sdl/splice_smoother.h"
+#include "backends/sdl/audio/splice_smoother.h"
 
 namespace tipsnake {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/audio/sdl_audio.h"
 
 namespace {
 

@@ -1,23 +1,19 @@
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/audio/sdl_audio.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 namespace tipsnake {
 
 namespace {
 
 constexpr int kPreferredRate = 48000;
-// One buffer of 512 frames is 10.7 ms at 48 kHz: a new effect is in the buffer after the one
-// playing at the latest, inside 25 ms, and a busy machine has a buffer's time to run the callback.
+// A short buffer (10.7 ms at 48 kHz): a new effect goes into the buffer after the one playing,
+// and a busy machine still has a buffer's time to run the callback.
 constexpr Uint16 kBufferFrames = 512;
-constexpr std::uint32_t kDefaultCardRate = 12500;
-// How long the device stays open, paused, after the sound has played out or the last key.
-constexpr std::chrono::milliseconds kCloseAfterQuiet{5000};
 
 // While the audio drivers are probed, the sound libraries below SDL (ALSA above all) print their
 // own complaints about missing cards on standard error; the player gets the game's own message
@@ -74,10 +70,8 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
   const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
   audio->closeWhenSilent_ = driver != "disk" && driver != "dummy";
   audio->quietSince_ = std::chrono::steady_clock::now();
-  audio->smoother_ = std::make_unique<SpliceSmoother>(audio->spec_.freq);
-  audio->stream_ = audio->NewStream(kDefaultCardRate);
-  audio->streamRate_ = kDefaultCardRate;
-  if (!audio->stream_) {
+  audio->feed_ = std::make_unique<SpeakerFeed>(audio->spec_.freq);
+  if (!audio->feed_->Ready()) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;
   }
@@ -99,14 +93,10 @@ SdlAudio::~SdlAudio() {
   wake_.notify_all();
   if (watcher_.joinable()) watcher_.join();
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the audio thread to end
-  if (stream_) SDL_FreeAudioStream(stream_);
+  feed_.reset();
   if (handed_.stream) SDL_FreeAudioStream(handed_.stream);
   if (retiredStream_) SDL_FreeAudioStream(retiredStream_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-SDL_AudioStream* SdlAudio::NewStream(std::uint32_t rate) const {
-  return SDL_NewAudioStream(AUDIO_F32SYS, 1, static_cast<int>(rate), AUDIO_F32SYS, 1, spec_.freq);
 }
 
 void SdlAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) {
@@ -120,9 +110,9 @@ void SdlAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t ra
   SDL_AudioStream* retired = nullptr;
   {
     const std::lock_guard lock(handoff_);
-    const std::uint32_t rateAhead = handed_.stream || handed_.start ? handed_.rate : streamRate_;
+    const std::uint32_t rateAhead = handed_.stream || handed_.start ? handed_.rate : feed_->CardRate();
     if (rate != rateAhead) {
-      SDL_AudioStream* stream = NewStream(rate);
+      SDL_AudioStream* stream = feed_->NewResampler(rate);
       if (!stream) {
         handed_.start = false;
         handed_.stop = true;
@@ -189,7 +179,7 @@ void SdlAudio::WatchDevice() {
       };
       if (paused_ && !closed_ && closeWhenSilent_) {
         // quietSince_ may move on while the watcher sleeps (a key): it looks again then.
-        wake_.wait_until(lock, quietSince_ + kCloseAfterQuiet, somethingToDo);
+        wake_.wait_until(lock, quietSince_ + kLetGoAfterQuiet, somethingToDo);
       } else {
         wake_.wait(lock, somethingToDo);
       }
@@ -202,7 +192,7 @@ void SdlAudio::WatchDevice() {
       } else if (closed_ && openWanted_) {
         next = Next::kOpen;
       } else if (paused_ && !closed_ && closeWhenSilent_ &&
-                 std::chrono::steady_clock::now() >= quietSince_ + kCloseAfterQuiet) {
+                 std::chrono::steady_clock::now() >= quietSince_ + kLetGoAfterQuiet) {
         next = Next::kClose;
       } else {
         continue;
@@ -224,7 +214,7 @@ void SdlAudio::PauseIfPlayedOut() {
   SDL_LockAudioDevice(device_);
   {
     const std::lock_guard lock(handoff_);
-    if (!paused_ && !playing_ && !smoother_->Settling() && !handed_.start && !handed_.stop) {
+    if (!paused_ && !feed_->Playing() && !feed_->Settling() && !handed_.start && !handed_.stop) {
       SDL_PauseAudioDevice(device_, 1);
       paused_ = true;
       quietSince_ = std::chrono::steady_clock::now();
@@ -239,7 +229,7 @@ void SdlAudio::CloseIfStillSilent() {
     const std::lock_guard lock(handoff_);
     // An effect handed over since: the game's thread could not unpause while the watcher held
     // the device's lock, so it is played at once instead.
-    if (!paused_ || unpauseWanted_ || std::chrono::steady_clock::now() < quietSince_ + kCloseAfterQuiet) return;
+    if (!paused_ || unpauseWanted_ || std::chrono::steady_clock::now() < quietSince_ + kLetGoAfterQuiet) return;
     closed_ = true;
     closedFlag_.store(true);
   }
@@ -249,13 +239,13 @@ void SdlAudio::CloseIfStillSilent() {
 }
 
 void SdlAudio::OpenAgain(bool play) {
-  // The same rate as before, so the resampling stream and the smoother still fit (SDL converts
-  // if the hardware now wants another).
+  // The same rate as before, so the feed still fits (SDL converts if the hardware now wants
+  // another).
   SDL_AudioSpec wanted = spec_;
   wanted.callback = &SdlAudio::Callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  realTimeAsked_ = false;  // no callback runs while the device is closed
+  feed_->NewFeedingThread();  // no callback runs while the device is closed
   if (!OpenDevice(wanted, 0, &obtained)) {
     // The sound server has gone: this effect and those after it play on unheard; each new one
     // tries again.
@@ -313,27 +303,16 @@ bool SdlAudio::TakeOverHanded() {
   if (handed_.stop) {
     changed = true;
     handed_.stop = false;
-    samples_.swap(letGo_);  // freed by the game's thread at its next StartTransfer
-    samples_.clear();
-    fed_ = 0;
-    playing_ = false;
-    SDL_AudioStreamClear(stream_);
+    feed_->Stop(&letGo_);  // freed by the game's thread at its next StartTransfer
   }
   if (handed_.start) {
     handed_.start = false;
-    samples_.swap(letGo_);
-    samples_.swap(handed_.samples);
-    if (handed_.stream) {
+    if (SDL_AudioStream* old = feed_->Start(&handed_.samples, handed_.stream, handed_.rate)) {
       if (retiredStream_) SDL_FreeAudioStream(retiredStream_);  // not seen yet by the game's thread
-      retiredStream_ = stream_;
-      stream_ = handed_.stream;
-      handed_.stream = nullptr;
-      streamRate_ = handed_.rate;
-    } else {
-      SDL_AudioStreamClear(stream_);  // the sample playing is cut off here
+      retiredStream_ = old;
     }
-    fed_ = 0;
-    playing_ = true;
+    handed_.stream = nullptr;
+    letGo_.swap(handed_.samples);  // the transfer cut off, freed by the game's thread too
     changed = true;
     const Uint64 ticks = SDL_GetPerformanceCounter() - handed_.counter;
     const std::uint64_t micros = ticks * 1000000 / SDL_GetPerformanceFrequency();
@@ -345,42 +324,18 @@ bool SdlAudio::TakeOverHanded() {
   return changed;
 }
 
-bool SdlAudio::FeedStream() { return FeedCardBytes(stream_, samples_, &fed_); }
-
 void SdlAudio::Fill(float* out, int frames) {
   callbacks_.fetch_add(1, std::memory_order_relaxed);
-  if (!realTimeAsked_) {  // the first callback of each device: each has its own audio thread
-    realTimeAsked_ = true;
-    MakeThisThreadRealTimeIfAllowed();
-  }
+  feed_->AskRealTimeOnce();  // in the first callback of each device: each has its own audio thread
   bool changed = false;
   {
     const std::lock_guard lock(handoff_);
     changed = TakeOverHanded();
   }
-  int filled = 0;
-  bool endedHere = false;
-  while (playing_ && filled < frames) {
-    const int got = SDL_AudioStreamGet(stream_, out + filled, (frames - filled) * static_cast<int>(sizeof(float)));
-    if (got < 0) break;
-    if (got > 0) {
-      filled += got / static_cast<int>(sizeof(float));
-      continue;
-    }
-    if (FeedStream()) continue;
-    playing_ = false;  // played out
-    endedHere = true;
-  }
-  std::fill(out + filled, out + frames, 0.0f);
-  // With the speaker off the transfer runs on unheard.
   const bool speakerOn = speakerOn_.load(std::memory_order_relaxed);
-  if (!speakerOn) std::fill(out, out + frames, 0.0f);
-  if (speakerOn != speakerWasOn_ || changed) smoother_->Splice();
+  feed_->Render(out, frames, speakerOn, speakerOn != speakerWasOn_ || changed);
   speakerWasOn_ = speakerOn;
-  smoother_->Smooth(out, filled);
-  if (endedHere) smoother_->Splice();
-  smoother_->Smooth(out + filled, frames - filled);
-  if (!playing_ && !smoother_->Settling()) {
+  if (!feed_->Playing() && !feed_->Settling()) {
     // Played out and settled: the watcher pauses the device.
     {
       const std::lock_guard lock(handoff_);

@@ -4,10 +4,10 @@
 # its server. Exit code 77: skipped, when PulseAudio is not installed.
 set -u
 tests=$1
-# shellcheck source=../../support/private_pulseaudio.sh
-source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/private_pulseaudio.sh"
-# shellcheck source=../../support/own_processes.sh
-source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/own_processes.sh"
+# shellcheck source=../../../support/private_pulseaudio.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../../support/private_pulseaudio.sh"
+# shellcheck source=../../../support/own_processes.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../../support/own_processes.sh"
 own_processes
 for tool in pulseaudio pactl; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }

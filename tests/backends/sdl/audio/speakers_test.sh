@@ -10,12 +10,12 @@
 set -u
 tipsnake=$1 check=$2 data=$3 session=$4 kept=${5:-}
 here=$(dirname -- "${BASH_SOURCE[0]}")
-# shellcheck source=../../support/x_display.sh
-source "$here/../../support/x_display.sh"
-# shellcheck source=../../support/private_pulseaudio.sh
-source "$here/../../support/private_pulseaudio.sh"
-# shellcheck source=../../support/own_processes.sh
-source "$here/../../support/own_processes.sh"
+# shellcheck source=../../../support/x_display.sh
+source "$here/../../../support/x_display.sh"
+# shellcheck source=../../../support/private_pulseaudio.sh
+source "$here/../../../support/private_pulseaudio.sh"
+# shellcheck source=../../../support/own_processes.sh
+source "$here/../../../support/own_processes.sh"
 own_processes
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/audio/sdl_audio.h"
 
 namespace tipsnake {
 namespace {

@@ -1,8 +1,8 @@
-#include "backends/sdl/pulse_speakers.h"
+#include "backends/sdl/audio/pulse_speakers.h"
 
 #include <algorithm>
 
-#include "backends/sdl/pulse_stream_shape.h"
+#include "backends/sdl/audio/pulse_stream_shape.h"
 
 namespace tipsnake {
 
@@ -15,27 +15,20 @@ void PulseSpeakers::StartTransfer(std::vector<std::uint8_t> samples, std::uint32
   }
   const LoopLock lock(loop_);
   ++figures_.transfersStarted;
-  if (rate != resamplerRate_) {
-    SDL_AudioStream* resampler = SDL_NewAudioStream(AUDIO_F32SYS, 1, static_cast<int>(rate), AUDIO_F32SYS, 1, kRate);
+  SDL_AudioStream* resampler = nullptr;
+  if (rate != feed_->CardRate()) {
+    resampler = feed_->NewResampler(rate);
     if (!resampler) return;  // the sound stays as it was
-    SDL_FreeAudioStream(resampler_);
-    resampler_ = resampler;
-    resamplerRate_ = rate;
-  } else {
-    SDL_AudioStreamClear(resampler_);  // the sample playing is cut off here
   }
-  samples_.swap(samples);  // the old transfer is freed after the lock
-  fed_ = 0;
-  playing_ = true;
+  // The old transfer comes back in `samples`, freed after the lock.
+  if (SDL_AudioStream* old = feed_->Start(&samples, resampler, rate)) SDL_FreeAudioStream(old);
   SeamSoon();
 }
 
 void PulseSpeakers::StopTransfer() {
   const LoopLock lock(loop_);
-  if (!playing_) return;
-  playing_ = false;
-  samples_.clear();
-  SDL_AudioStreamClear(resampler_);
+  if (!feed_->Playing()) return;
+  feed_->Stop();
   SeamSoon();
 }
 
@@ -129,7 +122,7 @@ void PulseSpeakers::Seam() {
     figures_.longestSeamWaitMilliseconds = std::max(figures_.longestSeamWaitMilliseconds, waited);
     seamAskedAt_ = {};
   }
-  smoother_->SpliceAfter(before);
+  feed_->SpliceAfter(before);
   WriteAhead(std::max(kFirstWriteFrames, pa_stream_writable_size(stream_) / kFrameBytes));
   onRead_ = false;
   seamAt_ = -1;
@@ -166,29 +159,10 @@ void PulseSpeakers::WriteAhead(std::size_t frames) {
   }
 }
 
-bool PulseSpeakers::FeedResampler() { return FeedCardBytes(resampler_, samples_, &fed_); }
-
 int PulseSpeakers::Render(float* out, int frames) {
-  int filled = 0;
-  bool endedHere = false;
-  while (playing_ && filled < frames) {
-    const int got = SDL_AudioStreamGet(resampler_, out + filled, (frames - filled) * static_cast<int>(sizeof(float)));
-    if (got < 0) break;
-    if (got > 0) {
-      filled += got / static_cast<int>(sizeof(float));
-      continue;
-    }
-    if (FeedResampler()) continue;
-    playing_ = false;  // played out
-    endedHere = true;
-  }
-  std::fill(out + filled, out + frames, 0.0f);
-  if (!speakerOn_) std::fill(out, out + frames, 0.0f);  // the transfer runs on unheard
-  smoother_->Smooth(out, filled);
-  if (endedHere) smoother_->Splice();
-  smoother_->Smooth(out + filled, frames - filled);
-  // After the sound, silence: the queue stays full while the stream is awake.
-  if (!playing_) tailToWrite_ = smoother_->Settling();
+  // No splice here: Seam places a new sound's, after the queued sample it follows.
+  feed_->Render(out, frames, speakerOn_, false);
+  if (!feed_->Playing()) tailToWrite_ = feed_->Settling();
   return frames;
 }
 

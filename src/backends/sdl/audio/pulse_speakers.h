@@ -1,5 +1,4 @@
 #pragma once
-#include <SDL.h>
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -10,41 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/desktop_speakers.h"
-#include "backends/sdl/splice_smoother.h"
+#include "backends/sdl/audio/desktop_speakers.h"
+#include "backends/sdl/audio/speaker_feed.h"
 
 namespace tipsnake {
 
-// The sound card's output straight to the session's PulseAudio server (or PipeWire's server for
-// PulseAudio clients), without SDL's audio layer, so the stream can be deep and quick at once.
-//
-// Each transfer becomes the DAC's levels (128 is silence, full scale 1), resampled from the
-// card's rate to 48000 Hz by an SDL_AudioStream, and is written ahead into the server's queue as
-// far as 400 ms: a busy machine (or a virtual machine whose processor is taken away for a while)
-// can keep the output thread from running for that long without a gap. A deep queue alone would
-// make every new effect wait behind what is queued; instead, when a transfer starts (or stops, or
-// the speaker is switched) the new sound is written over the queue a few milliseconds after the
-// point the server has read to. PulseAudio gives the sink the queue's length less twice the
-// request size as its latency, so with requests of 195 ms the sink holds only 10 ms and the new
-// sound is heard within about 20 ms. (With PipeWire's server for PulseAudio clients the game
-// plays through SDL: see the server's check in Connect.) Where the new sound meets what was left in the queue a SpliceSmoother joins them
-// without a step, from the queued sample the new one follows.
-//
-// While nothing plays the queue holds silence, so the next sound is written over it as over
-// any other. After five seconds with neither a sound nor a key the stream goes altogether: no
-// thread of ours or the server's wakes for it, and the sink may sleep. The next key makes a new
-// one, so the sink is awake again for the effect that follows; an effect that comes first makes
-// it itself and starts as soon as the server has it ready.
-//
-// Everything here runs under the lock of PulseAudio's threaded main loop: the game's thread takes
-// it only to hand over a transfer (it never waits for the server), the loop's thread to place a
-// new sound and write its first milliseconds, and to write ahead as the server asks. The new
-// sound is placed by the loop's thread, which runs in real time where that is allowed: its place
-// is worked out from where the server reads, and were the thread that works it out held up for
-// longer than the 10 ms margin before its write reaches the server (a busy machine takes the
-// game's thread away for that long now and then, and a busy virtual machine even a real-time
-// thread for a few milliseconds), the sound would go in behind what the server has played and
-// skip its start.
+// The sound card's output straight to the session's PulseAudio server (libpulse), without SDL's
+// audio layer, so the stream can be deep and quick at once: the feed is written far ahead into
+// the server's queue, so a busy machine makes no gap, and a new sound is written over the queue
+// just after the point the server has read to, so it is heard at once. Everything runs under the
+// lock of PulseAudio's threaded main loop (docs/sound-output-notes.md).
 class PulseSpeakers : public DesktopSpeakers {
  public:
   // Connects to the session's server (never starting one); null when none answers.
@@ -102,10 +76,9 @@ class PulseSpeakers : public DesktopSpeakers {
   std::int64_t ReadingFrame() const;
   // Renders and writes at most `frames` frames of what is to be heard.
   void WriteAhead(std::size_t frames);
-  // The next `frames` frames of sound into `out`; how many there are (none once the sound has
-  // played out and settled).
+  // The next `frames` frames of sound into `out` (silence after the sound: the queue stays full
+  // while the stream is awake); returns `frames`.
   int Render(float* out, int frames);
-  bool FeedResampler();
   // A new stream (the game's start, or a sound or key after a quiet spell); false when the
   // server would not have one.
   bool WakeStream();
@@ -118,18 +91,12 @@ class PulseSpeakers : public DesktopSpeakers {
   std::atomic<bool> lost_{false};
 
   // Under the loop's lock.
-  SDL_AudioStream* resampler_ = nullptr;
-  std::uint32_t resamplerRate_ = 0;
-  std::vector<std::uint8_t> samples_;
-  std::size_t fed_ = 0;  // samples put into the resampler so far
-  bool playing_ = false;
-  bool tailToWrite_ = false;  // a join still settles after the sound: written before corking
+  std::unique_ptr<SpeakerFeed> feed_;
+  bool tailToWrite_ = false;  // a join still settles after the sound: the stream stays for it
   bool speakerOn_ = false;
   bool awake_ = false;  // there is a stream (being made or ready)
   bool seamWanted_ = false;  // a new sound waits for the loop's thread to place it
   std::chrono::steady_clock::time_point seamAskedAt_{};
-  bool realTimeAsked_ = false;
-  std::unique_ptr<SpliceSmoother> smoother_;
   std::int64_t written_ = 0;      // frames written into the stream, in our numbering
   std::int64_t serverAhead_ = 0;  // the server's frame number of our frame 0
   bool indexKnown_ = false;       // serverAhead_ is up to date
