@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # measure-desktop.sh: the desktop backend's figures, each printed with what produced it.
 #   bench/measure-desktop.sh [BUILD_DIR]   (default: build/default; build it first)
-# Needs Xvfb and xdotool; the CPU figures use /work/shared/bench/cpu-side-by-side (or
-# $CPU_SIDE_BY_SIDE), which installs DOSBox from Debian when it is missing. The game's own screens
+# Needs Xvfb and xdotool; the CPU figures use bench/cpu-side-by-side.sh (or $CPU_SIDE_BY_SIDE),
+# which installs DOSBox from Debian when it is missing. The game's own screens
 # run on the data set the build writes into BUILD_DIR/game.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
-side_by_side=${CPU_SIDE_BY_SIDE:-/work/shared/bench/cpu-side-by-side}
+side_by_side=${CPU_SIDE_BY_SIDE:-$root/bench/cpu-side-by-side.sh}
 bench=$build/bin
 game=$build/bin/tipsnake
 game_data=$build/game
