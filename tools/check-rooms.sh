@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check-rooms.sh [SRC]: checks that every file under SRC (default: src/ beside this script's
 # folder) includes only what its room may use, and prints each include that breaks the rule.
-#   - Only backends/ includes SDL or terminal headers: everything else reaches the screen, the
-#     keyboard and the speakers through the Host (backends/host.h).
+#   - Only backends/ includes SDL, the browser's (Emscripten's) or terminal headers: everything
+#     else reaches the screen, the keyboard and the speakers through the Host (backends/host.h).
 #   - pc/ (the emulated hardware) includes only pc/ and the C++ standard library.
 #   - Every other room includes only the rooms below it (the table below); a header that is
 #     shared across rooms on purpose is named on its own.
@@ -14,6 +14,8 @@ src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 declare -A allowed=(
   [pc]="pc/"
   [dos]="pc/ dos/ backends/host.h"
+  # What the VGA monitor shows, for the window, the page and the snapshots alike.
+  [monitor]="pc/ dos/ monitor/"
   [session]="pc/ dos/ backends/host.h session/"
   [graphics]="pc/ dos/ backends/host.h graphics/"
   [scores]="pc/ dos/ backends/host.h scores/"
@@ -21,14 +23,14 @@ declare -A allowed=(
   [program]="pc/ dos/ backends/host.h graphics/ sound/ scores/ game/game_settings.h game/game_state.h program/"
   [game]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ game/"
   [screens]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ screens/"
-  [shell]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ session/ shell/ settings/"
-  [backends]="pc/ dos/ backends/ graphics/ program/ session/ shell/ settings/"
+  [shell]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ session/ shell/ settings/"
+  [backends]="pc/ dos/ monitor/ backends/ graphics/ program/ session/ shell/ settings/"
   # The desktop's settings file names the window's scaling modes and size limits, which the
-  # window's layout (pure, no SDL) defines; the shell reads the file, the window writes it.
-  [settings]="settings/ backends/sdl/present_geometry.h"
+  # monitor's layout of the picture defines; the shell reads the file, the window writes it.
+  [settings]="settings/ monitor/"
 )
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
-sdl_or_terminal='^(SDL|SDL2/|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'
+sdl_or_terminal='^(SDL|SDL2/|emscripten|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'
 
 problems=0
 report() {
@@ -48,7 +50,7 @@ while IFS= read -r -d '' file; do
     kind=${BASH_REMATCH[1]}
     name=${BASH_REMATCH[2]}
     if [[ $name =~ $sdl_or_terminal ]] || [[ $name == */SDL*.h ]]; then
-      [ "$room" = backends ] || report "$relative" "includes $name (only backends/ may include SDL or terminal headers)"
+      [ "$room" = backends ] || report "$relative" "includes $name (only backends/ may include SDL, Emscripten or terminal headers)"
       continue
     fi
     if [ "$kind" = "<" ]; then

@@ -25,6 +25,14 @@ cases=(
   "game/items.cpp|#include \"backends/sdl/sdl_window.h\"|fail"
   "backends/sdl/sdl_window.cpp|#include <SDL.h>|pass"
   "backends/terminal/terminal_device.cpp|#include <termios.h>|pass"
+  "monitor/shown_frame.cpp|#include <SDL2/SDL.h>|fail"
+  "monitor/frame_damage.cpp|#include <emscripten.h>|fail"
+  "backends/web/web_host.cpp|#include <emscripten/html5.h>|pass"
+  "monitor/scale_modes.cpp|#include \"game/game_state.h\"|fail"
+  "monitor/text_screen_picture.cpp|#include \"backends/png/indexed_png.h\"|fail"
+  "monitor/shown_frame.cpp|#include \"dos/machine.h\"|pass"
+  "settings/settings_text.cpp|#include \"monitor/scale_modes.h\"|pass"
+  "settings/settings_text.cpp|#include \"backends/sdl/sdl_window.h\"|fail"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$entry"

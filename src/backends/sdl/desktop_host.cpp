@@ -206,7 +206,7 @@ void DesktopHost::WaitUntil(Ticks deadline) {
       ShowFrame();
       showPending = false;
     }
-    if (textShown_ && !showPending) ShowFrameIfChanged();  // the cursor blinks on
+    if (frame_.TextShown() && !showPending) ShowFrameIfChanged();  // the cursor blinks on
     if (now >= deadline) return;
     if (!window_) {
       SleepUntil(deadline);
@@ -214,7 +214,7 @@ void DesktopHost::WaitUntil(Ticks deadline) {
     }
     Ticks wake = deadline;
     if (showPending) wake = std::min(wake, firstRetrace);
-    if (textShown_) wake = std::min(wake, NextBlinkAt());
+    wake = frame_.WakeForBlink(wake, Now());
     if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, now));
     eventsMayWait = WaitForWindowEvent(wake);
   }
@@ -234,8 +234,7 @@ void DesktopHost::WaitForKeystroke() {
   PumpWindowEvents();
   if (!machine_->keyboard().Empty()) return;
   ShowFrameIfChanged();
-  Ticks wake = Now() + kLongestKeyWait;
-  if (textShown_) wake = std::min(wake, NextBlinkAt());
+  Ticks wake = frame_.WakeForBlink(Now() + kLongestKeyWait, Now());
   if (auto repeat = typematic_.NextRepeatAt()) wake = std::min(wake, *repeat);
   WaitForWindowEvent(wake);
   if (window_) PumpWindowEvents();

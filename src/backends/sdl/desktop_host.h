@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +16,8 @@
 #include "backends/terminal/terminal_device.h"
 #include "backends/terminal/terminal_key_parser.h"
 #include "backends/terminal/terminal_renderer.h"
-#include "backends/text_screen/text_screen_picture.h"
+#include "monitor/console_writes.h"
+#include "monitor/shown_frame.h"
 #include "pc/keyboard_buffer.h"
 
 union SDL_Event;
@@ -103,17 +103,6 @@ class DesktopHost : public Host {
  private:
   // The longest a wait for a keystroke sleeps: its callers look again after it.
   static constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;
-  // Notes what the program writes on the console while it is shown in the window.
-  class WindowConsole : public ConsoleSink {
-   public:
-    void Text(int, int, std::string_view, std::uint8_t) override { ++writes; }
-    void NewRow(bool) override { ++writes; }
-    void CursorMoved(int, int) override {}
-    void Cleared(std::uint8_t) override { ++writes; }
-    void TypedLineEchoed(int, int, std::string_view, std::uint8_t) override { ++writes; }
-    std::uint64_t writes = 0;
-  };
-
   bool ConsoleInWindow() const { return options_.console == ConsolePlace::kWindow; }
   // Opens the window and shows the current frame in it; without a display the program ends with
   // kExitNoDisplay.
@@ -123,10 +112,6 @@ class DesktopHost : public Host {
   void OpenConsoleWindow();
   // The typed line in the window: shown as typed, Backspace takes back, Enter ends it.
   std::optional<std::string> ReadLineInWindow();
-  // The text screen as the window shows it, drawn for the current frame; true when it changed.
-  bool DrawTextScreen();
-  // When blinking next changes the text screen.
-  Ticks NextBlinkAt();
   void FlushConsole();
   void PumpWindowEvents();
   // Reads SDL's queue unless it was read within the last millisecond.
@@ -142,7 +127,7 @@ class DesktopHost : public Host {
   void KeepWindowSettings(bool atOnce);
   void PushKey(Keystroke key);
   void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
-  bool FrameChanged();
+  bool FrameChanged() { return frame_.Changed(*machine_, Now()); }
   // True when a frame was presented since the last retrace began.
   bool PresentedThisFrame();
   void ShowFrame();
@@ -196,18 +181,14 @@ class DesktopHost : public Host {
   bool textOfPressTaken_ = false;  // the key press gave its keystroke: its text is not typed again
   std::uint8_t scanCodeOfPress_ = 0;
   Machine* machine_ = nullptr;
-  WindowConsole windowConsole_;
+  // What the program writes on the console while it is shown in the window.
+  ConsoleWrites windowConsole_;
   // The console's writes as of the last key from the window or the last switch to mode 0x13:
   // what was written after it is still to be read.
   std::uint64_t writesAnswered_ = 0;
-  bool textShown_ = false;     // the window shows the text mode
   bool windowClosed_ = false;  // the player closed the window
-  TextScreenPicture textScreen_;
-  std::optional<TextConsole> typing_;  // the console with the line being typed on it
-  // The frame the window shows, to tell when the picture or the palette changed.
-  std::array<std::uint8_t, 64000> shown_{};
-  std::uint64_t shownDacGeneration_ = 0;
-  bool shownValid_ = false;
+  // The frame the window shows: the text mode or mode 0x13, to tell when it changed.
+  ShownFrame frame_;
   std::uint64_t framesPresented_ = 0;
   Ticks lastPresentFrame_ = 0;  // the number of the frame (retrace to retrace) of the last present
   Observers observers_;

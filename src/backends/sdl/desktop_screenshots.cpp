@@ -23,16 +23,16 @@ std::string FailureLine(const ScreenshotResult& result) {
 
 void DesktopHost::AskForScreenshot() {
   screenshotAsked_ = true;
-  shownValid_ = false;  // the next look at the frame presents it, and the screenshot follows
+  frame_.Forget();  // the next look at the frame presents it, and the screenshot follows
 }
 
 void DesktopHost::TakeScreenshotIfAsked() {
   if (!screenshotAsked_ || !window_) return;
   screenshotAsked_ = false;
   ScreenshotRequest request;
-  request.size = textShown_ ? kTextModePicture : kGraphicsPicture;
-  const std::uint8_t* picture = textShown_ ? textScreen_.Pixels() : shown_.data();
-  request.picture.assign(picture, picture + static_cast<std::size_t>(request.size.width) * request.size.height);
+  const ShownFrame::Picture shown = frame_.Shown();
+  request.size = shown.size;
+  request.picture.assign(shown.pixels, shown.pixels + static_cast<std::size_t>(shown.size.width) * shown.size.height);
   request.dac = machine_->vga().Dac();
   const ScreenRect area = window_->PictureArea();
   request.shownWidth = area.width;

@@ -2,7 +2,6 @@
 // events read into the keyboard buffer.
 #include <SDL2/SDL.h>
 
-#include <cstring>
 #include <iostream>
 
 #include "backends/sdl/desktop_host.h"
@@ -27,10 +26,10 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
   FlushConsole();
   if (ConsoleInWindow()) {
     // One window for both modes: it stays where it is and shows the new mode at once.
-    textShown_ = mode != 0x13;
-    if (!textShown_) writesAnswered_ = windowConsole_.writes;
+    frame_.ShowText(mode != 0x13);
+    if (!frame_.TextShown()) writesAnswered_ = windowConsole_.Written();
     OpenConsoleWindow();
-    shownValid_ = false;
+    frame_.Forget();
     ShowFrame();
     return;
   }
@@ -39,7 +38,7 @@ void DesktopHost::VideoModeSet(std::uint8_t mode) {
     gamepads_.reset();
     window_.reset();
     typematic_ = Typematic{};
-    shownValid_ = false;
+    frame_.Forget();
     return;
   }
   if (!window_) OpenWindow();
@@ -57,8 +56,7 @@ void DesktopHost::OpenWindow() {
   NoteWindowOpened();
   OpenGamepads();
   titleNoteUntil_.reset();
-  shownValid_ = false;
-  textScreen_.Forget();
+  frame_.ForgetAll();
   ShowFrame();
 }
 
@@ -68,25 +66,12 @@ void DesktopHost::RetraceBegan() {
   ShowFrameIfChanged();
 }
 
-bool DesktopHost::FrameChanged() {
-  if (textShown_) return DrawTextScreen() || !shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_;
-  if (!shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_) return true;
-  return std::memcmp(machine_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
-}
-
 bool DesktopHost::PresentedThisFrame() { return framesPresented_ > 0 && lastPresentFrame_ == Now() / kTicksPerFrame; }
 
 void DesktopHost::ShowFrame() {
   lastPresentFrame_ = Now() / kTicksPerFrame;
-  shownDacGeneration_ = machine_->vga().DacGeneration();
-  shownValid_ = true;
-  if (textShown_) {
-    DrawTextScreen();
-    window_->Present(textScreen_.Pixels(), kTextModePicture, machine_->vga().Dac());
-  } else {
-    std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
-    window_->Present(shown_.data(), machine_->vga().Dac());
-  }
+  const ShownFrame::Picture picture = frame_.Take(*machine_, Now());
+  window_->Present(picture.pixels, picture.size, machine_->vga().Dac());
   ++framesPresented_;
   if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
   TakeScreenshotIfAsked();
@@ -103,7 +88,7 @@ void DesktopHost::PushKey(Keystroke key) {
 
 void DesktopHost::PushWindowKey(Keystroke key) {
   PushKey(key);
-  writesAnswered_ = windowConsole_.writes;
+  writesAnswered_ = windowConsole_.Written();
   if (observers_.keyQueued) observers_.keyQueued(std::chrono::steady_clock::now(), key);
 }
 

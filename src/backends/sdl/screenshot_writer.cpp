@@ -6,8 +6,9 @@
 
 #include "backends/png/indexed_png.h"
 #include "backends/png/rgb_png.h"
-#include "backends/sdl/frame_pixels.h"
 #include "backends/sdl/screenshot_files.h"
+#include "monitor/dac_colours.h"
+#include "monitor/frame_pixels.h"
 
 namespace tipsnake {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/sdl/present_geometry.h"
+#include "monitor/present_geometry.h"
 #include "pc/vga.h"
 
 namespace tipsnake {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/frame_damage.h"
-#include "backends/sdl/frame_pixels.h"
-#include "backends/sdl/present_geometry.h"
+#include "monitor/frame_damage.h"
+#include "monitor/frame_pixels.h"
+#include "monitor/scale_modes.h"
 #include "pc/vga.h"
 
 struct SDL_Window;

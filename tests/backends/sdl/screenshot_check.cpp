@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "backends/png/indexed_png.h"
-#include "backends/sdl/present_geometry.h"
+#include "monitor/present_geometry.h"
 
 namespace {
 

@@ -1,20 +1,9 @@
-#include "backends/sdl/frame_pixels.h"
+#include "monitor/frame_pixels.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "backends/png/indexed_png.h"
-
 namespace tipsnake {
-
-XrgbPalette XrgbOfDac(const DacPalette& dac) {
-  XrgbPalette palette{};
-  for (std::size_t i = 0; i < dac.size(); ++i) {
-    palette[i] = static_cast<std::uint32_t>(DacToEightBit(dac[i].red)) << 16 |
-                 static_cast<std::uint32_t>(DacToEightBit(dac[i].green)) << 8 | DacToEightBit(dac[i].blue);
-  }
-  return palette;
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "backends/sdl/frame_damage.h"
+#include "monitor/frame_damage.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,7 +42,7 @@ long SizeWith(const Area& a, int y, int first, int last) {
 
 }  // namespace
 
-void FrameDamage::StartAnew(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette) {
+void FrameDamage::StartAnew(const std::uint8_t* picture, PictureSize size, const PixelPalette& palette) {
   const auto width = static_cast<std::size_t>(size.width), height = static_cast<std::size_t>(size.height);
   if (size != size_) {  // the arrays are sized here only, not per frame
     size_ = size;
@@ -67,7 +67,7 @@ void FrameDamage::StartAnew(const std::uint8_t* picture, PictureSize size, const
 }
 
 const std::vector<ScreenRect>& FrameDamage::Update(const std::uint8_t* picture, PictureSize size,
-                                                   const XrgbPalette& palette) {
+                                                   const PixelPalette& palette) {
   areas_.clear();
   if (size.width <= 0 || size.height <= 0) return areas_;
   if (!known_ || size != size_) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/sdl/frame_damage.h"
+#include "monitor/frame_damage.h"
 
 namespace tipsnake {
 namespace {
@@ -22,8 +22,15 @@ struct Frame {
   const std::vector<ScreenRect>& ShowIn(FrameDamage& damage) const { return damage.Update(picture.data(), size, palette); }
   PictureSize size;
   std::vector<std::uint8_t> picture;
-  XrgbPalette palette{};
+  PixelPalette palette{};
 };
+
+// The page's small picture: 8 by 5 pixels of index 1, in greys in the canvas's byte order.
+constexpr PictureSize kPage{8, 5};
+void OnePage(Frame& f) {
+  std::fill(f.picture.begin(), f.picture.end(), 1);
+  for (std::uint32_t i = 0; i < f.palette.size(); ++i) f.palette[i] = 0xFF000000u | i * 0x010101u;
+}
 
 bool Holds(const ScreenRect& r, int x, int y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; }
 
@@ -79,6 +86,16 @@ TEST(FrameDamage, FindsExactlyTheChangedPlaces) {
       {"text: a colour shown in the short block and a pixel before it", kTextModePicture,
        [](Frame& f) { f.At(715, 50) = 251; }, [](Frame& f) { f.palette[251] = 1, f.At(701, 50) = 0; },
        {{701, 50, 15, 1}}},
+      // The page's picture, narrower than a block: what the canvas is given anew.
+      {"page: nothing", kPage, OnePage, plain, {}},
+      {"page: one pixel", kPage, OnePage, [](Frame& f) { f.At(3, 2) = 7; }, {{3, 2, 1, 1}}},
+      {"page: two pixels apart", kPage, OnePage, [](Frame& f) { f.At(6, 1) = 7, f.At(2, 3) = 7; }, {{2, 1, 5, 3}}},
+      {"page: the last pixel", kPage, OnePage, [](Frame& f) { f.At(7, 4) = 7; }, {{7, 4, 1, 1}}},
+      {"page: a colour no pixel shows", kPage, OnePage, [](Frame& f) { f.palette[9] ^= 0x00FF0000u; }, {}},
+      {"page: the colour of every pixel", kPage, OnePage, [](Frame& f) { f.palette[1] ^= 0x00FF0000u; },
+       {{0, 0, 8, 5}}},
+      {"page: a pixel's new index and its colour", kPage, OnePage,
+       [](Frame& f) { f.At(0, 4) = 7, f.palette[7] ^= 0x00FF0000u; }, {{0, 4, 1, 1}}},
   };
   for (const Row& row : rows) {
     Frame frame(row.size);
@@ -87,11 +104,13 @@ TEST(FrameDamage, FindsExactlyTheChangedPlaces) {
     ASSERT_EQ(frame.ShowIn(damage).size(), 1u);  // the first frame: whole
     row.change(frame);
     EXPECT_EQ(frame.ShowIn(damage), row.areas) << row.what;
+    // What was given is taken as shown.
+    EXPECT_TRUE(frame.ShowIn(damage).empty()) << row.what;
   }
 }
 
 TEST(FrameDamage, AfterForgettingTheWholePictureIsChanged) {
-  for (PictureSize size : {kGraphicsPicture, kTextModePicture}) {
+  for (PictureSize size : {kGraphicsPicture, kTextModePicture, PictureSize{8, 6}}) {
     Frame frame(size);
     FrameDamage damage;
     frame.ShowIn(damage);
@@ -105,6 +124,7 @@ TEST(FrameDamage, AfterForgettingTheWholePictureIsChanged) {
 // whatever the pixels the two have in common.
 TEST(FrameDamage, APictureOfAnotherSizeIsChangedWhole) {
   const Frame graphics(kGraphicsPicture), text(kTextModePicture), small({100, 50}), lower({720, 350});
+  const Frame page(kPage), taller({8, 6});
   FrameDamage damage;
   struct Step {
     const Frame* frame;
@@ -112,8 +132,9 @@ TEST(FrameDamage, APictureOfAnotherSizeIsChangedWhole) {
   };
   const Step steps[] = {{&graphics, {{0, 0, 320, 200}}}, {&graphics, {}}, {&text, {{0, 0, 720, 400}}}, {&text, {}},
                         {&graphics, {{0, 0, 320, 200}}}, {&graphics, {}}, {&small, {{0, 0, 100, 50}}},
-                        {&text, {{0, 0, 720, 400}}},     {&lower, {{0, 0, 720, 350}}}, {&text, {{0, 0, 720, 400}}},
-                        {&text, {}}};
+                        {&text, {{0, 0, 720, 400}}},     {&lower, {{0, 0, 720, 350}}}, {&page, {{0, 0, 8, 5}}},
+                        {&page, {}},                     {&taller, {{0, 0, 8, 6}}},    {&taller, {}},
+                        {&text, {{0, 0, 720, 400}}},     {&text, {}}};
   int n = 0;
   for (const Step& step : steps) EXPECT_EQ(step.frame->ShowIn(damage), step.areas) << "step " << n++;
   Frame changed = text;

@@ -4,15 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/sdl/present_geometry.h"
-#include "pc/vga.h"
+#include "monitor/dac_colours.h"
+#include "monitor/present_geometry.h"
 
 namespace tipsnake {
-
-// The 256 DAC entries as 32-bit pixels 0x00RRGGBB, each 6-bit intensity widened to 8 bits as
-// round(v * 255 / 63), so 63 is full brightness.
-using XrgbPalette = std::array<std::uint32_t, 256>;
-XrgbPalette XrgbOfDac(const DacPalette& dac);
 
 // Mixes two pixels: `weight` (0..256) parts of b, the rest of a.
 constexpr std::uint32_t BlendXrgb(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {

@@ -1,14 +1,10 @@
-#include "backends/sdl/present_geometry.h"
+#include "monitor/present_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tipsnake {
 
-namespace {
-
-// The largest rectangle of `across`:`down` in the window, centred; its sides rounded to the
-// nearest pixel and at least 1.
 ScreenRect LargestOfShape(int windowWidth, int windowHeight, long across, long down) {
   if (windowWidth <= 0 || windowHeight <= 0 || across <= 0 || down <= 0) return {};
   ScreenRect r;
@@ -27,7 +23,6 @@ ScreenRect LargestOfShape(int windowWidth, int windowHeight, long across, long d
   return r;
 }
 
-// The largest whole multiple of width by height that fits, centred; empty when not even one does.
 ScreenRect LargestMultipleOf(int windowWidth, int windowHeight, int width, int height) {
   if (width <= 0 || height <= 0) return {};
   const int times = std::min(windowWidth / width, windowHeight / height);
@@ -38,51 +33,7 @@ ScreenRect LargestMultipleOf(int windowWidth, int windowHeight, int width, int h
   return r;
 }
 
-}  // namespace
-
 ScreenRect LetterboxOf(int windowWidth, int windowHeight) { return LargestOfShape(windowWidth, windowHeight, 4, 3); }
-
-const char* NameOf(ScaleMode mode) {
-  switch (mode) {
-    case ScaleMode::kInteger: return "integer";
-    case ScaleMode::kSquare: return "square";
-    case ScaleMode::kAspect: break;
-  }
-  return "aspect";
-}
-
-std::optional<ScaleMode> ScaleModeNamed(std::string_view name) {
-  for (ScaleMode mode : kScaleModes) {
-    if (name == NameOf(mode)) return mode;
-  }
-  return std::nullopt;
-}
-
-ScaleMode NextScaleMode(ScaleMode mode) {
-  switch (mode) {
-    case ScaleMode::kAspect: return ScaleMode::kInteger;
-    case ScaleMode::kInteger: return ScaleMode::kSquare;
-    case ScaleMode::kSquare: break;
-  }
-  return ScaleMode::kAspect;
-}
-
-ScreenRect PictureRectOf(ScaleMode mode, int windowWidth, int windowHeight, PictureSize size) {
-  if (windowWidth <= 0 || windowHeight <= 0 || size.width <= 0 || size.height <= 0) return {};
-  switch (mode) {
-    case ScaleMode::kAspect: break;
-    case ScaleMode::kSquare: return LargestOfShape(windowWidth, windowHeight, size.width, size.height);
-    case ScaleMode::kInteger: {
-      // The picture as the 4:3 monitor showed it: as wide as its pixels, 3/4 of that tall.
-      const int monitorHeight = (size.width * 3 + 2) / 4;
-      ScreenRect r = LargestMultipleOf(windowWidth, windowHeight, size.width, monitorHeight);
-      if (r.width == 0) r = LargestMultipleOf(windowWidth, windowHeight, size.width, size.height);
-      if (r.width != 0) return r;
-      break;  // a window smaller than the picture: scaled down as on the monitor
-    }
-  }
-  return LetterboxOf(windowWidth, windowHeight);
-}
 
 PreScale PreScaleFor(const ScreenRect& destination, PictureSize size) {
   static constexpr int kLargest = 8;  // beyond this the edges are already finer than a window pixel

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/frame_pixels.h"
+#include "monitor/frame_pixels.h"
 
 namespace tipsnake {
 namespace {
@@ -17,6 +17,11 @@ TEST(FramePixels, DacEntriesBecomeEightBitColours) {
   EXPECT_EQ(palette[0], 0x000000u);
   EXPECT_EQ(palette[1], 0xFF0082u);  // 32 * 255 / 63 = 129.5 rounds to 130
   EXPECT_EQ(palette[2], 0x04FB7Du);  // 4.05, 250.95, 125.48
+  // The same colours in the canvas's byte order, opaque.
+  const PixelPalette canvas = PaletteOfDac(dac, kRgbaOrder);
+  EXPECT_EQ(canvas[0], 0xFF000000u);
+  EXPECT_EQ(canvas[1], 0xFF8200FFu);
+  EXPECT_EQ(canvas[2], 0xFF7DFB04u);
 }
 
 TEST(FramePixels, BlendingMixesEachChannel) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/text_screen/text_mode_font.h"
+#include "monitor/text_mode_font.h"
 
 namespace tipsnake {
 namespace {

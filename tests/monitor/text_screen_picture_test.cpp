@@ -1,8 +1,8 @@
-#include "backends/text_screen/text_screen_picture.h"
+#include "monitor/text_screen_picture.h"
 
 #include <gtest/gtest.h>
 
-#include "backends/text_screen/text_mode_font.h"
+#include "monitor/text_mode_font.h"
 #include "pc/vga.h"
 
 namespace tipsnake {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/present_geometry.h"
+#include "monitor/present_geometry.h"
+#include "monitor/scale_modes.h"
 
 namespace tipsnake {
 namespace {
@@ -66,6 +67,7 @@ TEST(PresentGeometry, ScaleModesGoByNameAndCycle) {
   EXPECT_EQ(NextScaleMode(ScaleMode::kAspect), ScaleMode::kInteger);
   EXPECT_EQ(NextScaleMode(ScaleMode::kInteger), ScaleMode::kSquare);
   EXPECT_EQ(NextScaleMode(ScaleMode::kSquare), ScaleMode::kAspect);
+  EXPECT_EQ(ScaleModeChoices(), "aspect, integer or square");
 }
 
 TEST(PresentGeometry, PreScaleIsTheWholeNumberAtOrAboveTheFinalSize) {

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
+#include "monitor/screen_rect.h"
+
 namespace tipsnake {
+
+// The layout of the picture in a window, without the window: the picture's place (see
+// scale_modes.h for how each scaling mode chooses it) and the sharp scaling to it.
 
 // The size of a picture the window shows, in VGA pixels: the 320 by 200 of mode 0x13, or the
 // 720 by 400 of the 80 by 25 text mode (9 by 16 pixels a character), or any size up to that.
@@ -19,33 +22,16 @@ inline constexpr PictureSize kGraphicsPicture{320, 200}, kTextModePicture{720, 4
 inline constexpr int kSmallestWindowWidth = 320, kSmallestWindowHeight = 240;
 inline constexpr int kLargestWindowSide = 16384;
 
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const ScreenRect&) const = default;
-};
+// The largest rectangle of `across`:`down` in a window of the given size, centred; its sides
+// rounded to the nearest pixel and at least 1. Empty when the window or the shape is.
+ScreenRect LargestOfShape(int windowWidth, int windowHeight, long across, long down);
+// The largest whole multiple of width by height that fits, centred; empty when not even one does.
+ScreenRect LargestMultipleOf(int windowWidth, int windowHeight, int width, int height);
 
 // Where the picture goes in a window of the given size: the largest 4:3 rectangle, centred, black
 // bars beside it. A VGA monitor shows every mode in 4:3: the 320 by 200 pixels 1.2 times as tall
 // as wide, the text mode's 720 by 400 1.35 times.
 ScreenRect LetterboxOf(int windowWidth, int windowHeight);
-
-// How the picture fills the window, the player's choice (F11 cycles through them in this order):
-//   kAspect   the largest 4:3 rectangle, as a VGA monitor shows every mode (LetterboxOf);
-//   kInteger  the largest whole multiple of the picture as the monitor showed it (320 by 240 for
-//             mode 0x13, each row 6/5 as tall; 720 by 540 for the text mode), or, when even one
-//             of those does not fit, of the picture's square pixels; the 4:3 rectangle when not
-//             even the square picture fits;
-//   kSquare   the largest rectangle of the picture's own shape: square pixels, 16:10 for mode
-//             0x13 (9:5 for the text mode).
-// Each is centred with black bars beside it, and scaled sharply.
-enum class ScaleMode { kAspect, kInteger, kSquare };
-inline constexpr ScaleMode kScaleModes[] = {ScaleMode::kAspect, ScaleMode::kInteger, ScaleMode::kSquare};
-const char* NameOf(ScaleMode mode);  // "aspect", "integer", "square"
-std::optional<ScaleMode> ScaleModeNamed(std::string_view name);
-ScaleMode NextScaleMode(ScaleMode mode);
-
-// Where a picture of `size` goes in a window of the given size, in `mode`.
-ScreenRect PictureRectOf(ScaleMode mode, int windowWidth, int windowHeight, PictureSize size);
 
 // The whole-number enlargement, per axis, to which a picture of `size` is first scaled without
 // filtering, so the final smooth scaling to `destination` only blurs the pixels' edges. 1 where
