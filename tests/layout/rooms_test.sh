@@ -22,8 +22,8 @@ cases=(
   "dos/services.cpp|#include <sys/ioctl.h>|fail"
   "screens/intro_screen.cpp|#include \"shell/main_menu.h\"|fail"
   "dos/text_console.cpp|#include \"game/game_state.h\"|fail"
-  "game/items.cpp|#include \"backends/sdl/sdl_window.h\"|fail"
-  "backends/sdl/sdl_window.cpp|#include <SDL.h>|pass"
+  "game/items.cpp|#include \"backends/sdl/window/sdl_window.h\"|fail"
+  "backends/sdl/window/sdl_window.cpp|#include <SDL.h>|pass"
   "backends/terminal/terminal_device.cpp|#include <termios.h>|pass"
   "monitor/shown_frame.cpp|#include <SDL2/SDL.h>|fail"
   "monitor/frame_damage.cpp|#include <emscripten.h>|fail"
@@ -32,7 +32,7 @@ cases=(
   "monitor/text_screen_picture.cpp|#include \"backends/png/indexed_png.h\"|fail"
   "monitor/shown_frame.cpp|#include \"dos/machine.h\"|pass"
   "settings/settings_text.cpp|#include \"monitor/scale_modes.h\"|pass"
-  "settings/settings_text.cpp|#include \"backends/sdl/sdl_window.h\"|fail"
+  "settings/settings_text.cpp|#include \"backends/sdl/window/sdl_window.h\"|fail"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$entry"

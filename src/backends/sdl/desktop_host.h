@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "backends/host.h"
-#include "backends/sdl/sdl_window.h"
+#include "backends/sdl/window/sdl_window.h"
 #include "backends/typematic/typematic.h"
-#include "backends/sdl/window_settings_keeper.h"
+#include "backends/sdl/window/window_settings_keeper.h"
 #include "backends/terminal/terminal_device.h"
 #include "backends/terminal/terminal_key_parser.h"
 #include "backends/terminal/terminal_renderer.h"
@@ -104,20 +104,44 @@ class DesktopHost : public Host {
   // The longest a wait for a keystroke sleeps: its callers look again after it.
   static constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;
   bool ConsoleInWindow() const { return options_.console == ConsolePlace::kWindow; }
+
+  // ---- the window and its frames (desktop_host_window.cpp) ----
   // Opens the window and shows the current frame in it; without a display the program ends with
   // kExitNoDisplay.
   void OpenWindow();
+  bool FrameChanged() { return frame_.Changed(*machine_, Now()); }
+  // True when a frame was presented since the last retrace began.
+  bool PresentedThisFrame();
+  void ShowFrame();
+  void ShowFrameIfChanged();
+  // ---- the window's events (desktop_host_events.cpp) ----
+  void PumpWindowEvents();
+  // Reads SDL's queue unless it was read within the last millisecond.
+  void ReadWindowEventsIfDue();
+  void HandleEvent(const SDL_Event& event);
+  void PushKey(Keystroke key);
+  void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
+  // ---- the console in the window (desktop_host_console.cpp) ----
   // Opens the window the console is shown in, when it is not open yet; without a display the
   // program ends with kExitNoDisplay.
   void OpenConsoleWindow();
   // The typed line in the window: shown as typed, Backspace takes back, Enter ends it.
   std::optional<std::string> ReadLineInWindow();
+  // ---- the waits (desktop_host_waits.cpp) ----
+  // Sleeps until `until` or the next window event, and handles that event. True when an event
+  // came (more may be queued); false when the time ran out.
+  bool WaitForWindowEvent(Ticks until);
+  void SleepUntil(Ticks until);
+  // The longest a wait for the window's events may sleep: controllers are read only when SDL's
+  // queue is, so while one is attached a wait looks at them often; a screenshot being written,
+  // and the title's note, are looked at when due too.
+  int LongestEventWait(int milliseconds);
+  // ---- the terminal (desktop_host_terminal.cpp) ----
   void FlushConsole();
-  void PumpWindowEvents();
-  // Reads SDL's queue unless it was read within the last millisecond.
-  void ReadWindowEventsIfDue();
-  void HandleEvent(const SDL_Event& event);
-  // The window's settings: what a new window starts as, Alt+Enter, F11, a move or resize.
+  // Reads what the terminal sends for keys, waiting up to `timeoutMs` (negative: no limit).
+  void ReadTerminalKeys(int timeoutMs);
+  // ---- the window's settings (window/desktop_host_window_settings.cpp) ----
+  // What a new window starts as, Alt+Enter, F11, a move or resize.
   void NoteWindowOpened();
   void SwitchFullScreen();
   void SwitchScaleMode();
@@ -125,30 +149,12 @@ class DesktopHost : public Host {
   // Writes the changes to the settings file once the window has been quiet for a moment, or
   // `atOnce` (at the end, and before the window closes).
   void KeepWindowSettings(bool atOnce);
-  void PushKey(Keystroke key);
-  void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
-  bool FrameChanged() { return frame_.Changed(*machine_, Now()); }
-  // True when a frame was presented since the last retrace began.
-  bool PresentedThisFrame();
-  void ShowFrame();
-  void ShowFrameIfChanged();
-  // Sleeps until `until` or the next window event, and handles that event. True when an event
-  // came (more may be queued); false when the time ran out.
-  bool WaitForWindowEvent(Ticks until);
-  void SleepUntil(Ticks until);
-  // Reads what the terminal sends for keys, waiting up to `timeoutMs` (negative: no limit).
-  void ReadTerminalKeys(int timeoutMs);
-
-  // ---- game controllers (desktop_gamepads.cpp) ----
+  // ---- game controllers (input/desktop_host_gamepads.cpp) ----
   void OpenGamepads();
   // The pad's key presses and releases, into the keyboard buffer and the typematic as the
   // keyboard's own keys go.
   void PressPadKeys(const std::vector<PadKeyChange>& changes);
-  // The longest a wait for the window's events may sleep: controllers are read only when SDL's
-  // queue is, so while one is attached a wait looks at them often; a screenshot being written,
-  // and the title's note, are looked at when due too.
-  int LongestEventWait(int milliseconds);
-  // ---- screenshots (desktop_screenshots.cpp) ----
+  // ---- screenshots (screenshots/desktop_host_screenshots.cpp) ----
   // F12: the next frame is presented, and then written to the pictures folder.
   void AskForScreenshot();
   // Right after a present: hands the frame just shown to the writer when one was asked for.

@@ -1,4 +1,4 @@
-#include "backends/sdl/screenshot_files.h"
+#include "backends/sdl/screenshots/screenshot_files.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "backends/sdl/screenshot_writer.h"
+#include "backends/sdl/screenshots/screenshot_writer.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,7 +6,7 @@
 
 #include "backends/png/indexed_png.h"
 #include "backends/png/rgb_png.h"
-#include "backends/sdl/screenshot_files.h"
+#include "backends/sdl/screenshots/screenshot_files.h"
 #include "monitor/dac_colours.h"
 #include "monitor/frame_pixels.h"
 

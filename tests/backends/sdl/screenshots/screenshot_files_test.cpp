@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "backends/png/indexed_png.h"
-#include "backends/sdl/screenshot_files.h"
-#include "backends/sdl/screenshot_writer.h"
+#include "backends/sdl/screenshots/screenshot_files.h"
+#include "backends/sdl/screenshots/screenshot_writer.h"
 #include "support/temp_folder.h"
 
 namespace tipsnake {

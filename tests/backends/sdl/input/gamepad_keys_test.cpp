@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "backends/sdl/gamepad_keys.h"
+#include "backends/sdl/input/gamepad_keys.h"
 
 namespace tipsnake {
 namespace {

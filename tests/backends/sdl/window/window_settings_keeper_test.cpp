@@ -1,4 +1,4 @@
-#include "backends/sdl/window_settings_keeper.h"
+#include "backends/sdl/window/window_settings_keeper.h"
 
 #include <gtest/gtest.h>
 

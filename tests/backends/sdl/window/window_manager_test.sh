@@ -10,10 +10,10 @@ set -uo pipefail
 tipsnake=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
 window_screen=$(readlink -f -- "$4") desktop_entry=$(readlink -f -- "$5")
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../support/checks.sh
-source "$here/../../support/checks.sh"
-# shellcheck source=../../support/x_display.sh
-source "$here/../../support/x_display.sh"
+# shellcheck source=../../../support/checks.sh
+source "$here/../../../support/checks.sh"
+# shellcheck source=../../../support/x_display.sh
+source "$here/../../../support/x_display.sh"
 for tool in Xvfb xdotool xwininfo xprop openbox setsid; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done

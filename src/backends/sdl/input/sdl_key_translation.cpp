@@ -1,4 +1,4 @@
-#include "backends/sdl/sdl_key_translation.h"
+#include "backends/sdl/input/sdl_key_translation.h"
 
 #include "backends/terminal/cp437.h"
 #include "backends/terminal/terminal_key_parser.h"

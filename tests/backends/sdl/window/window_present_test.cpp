@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/sdl/sdl_window.h"
+#include "backends/sdl/window/sdl_window.h"
 
 namespace tipsnake {
 namespace {

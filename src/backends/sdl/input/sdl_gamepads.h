@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "backends/sdl/gamepad_keys.h"
+#include "backends/sdl/input/gamepad_keys.h"
 
 union SDL_Event;
 struct _SDL_GameController;

@@ -9,12 +9,12 @@ set -uo pipefail
 tipsnake=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
 window_screen=$(readlink -f -- "$4")
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../support/checks.sh
-source "$here/../../support/checks.sh"
-# shellcheck source=../../support/x_display.sh
-source "$here/../../support/x_display.sh"
-# shellcheck source=../../support/own_processes.sh
-source "$here/../../support/own_processes.sh"
+# shellcheck source=../../../support/checks.sh
+source "$here/../../../support/checks.sh"
+# shellcheck source=../../../support/x_display.sh
+source "$here/../../../support/x_display.sh"
+# shellcheck source=../../../support/own_processes.sh
+source "$here/../../../support/own_processes.sh"
 own_processes
 for tool in weston Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -43,7 +43,7 @@ for f in zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc; do
   cp "$data/$f" "$scratch/refs-game/"
   cp "$data/$f" "$scratch/game/"
 done
-"$headless" --folder "$scratch/refs-game" --output "$scratch/refs" "$here/screens.script" >"$scratch/refs.log" 2>&1
+"$headless" --folder "$scratch/refs-game" --output "$scratch/refs" "$here/../screens.script" >"$scratch/refs.log" 2>&1
 [ -f "$scratch/refs/title.png" ] || { fail "the headless run made no snapshots: $(tail -3 "$scratch/refs.log")"; finish; }
 
 start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb.log")"; finish; }

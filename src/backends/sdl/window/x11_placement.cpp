@@ -1,4 +1,4 @@
-#include "backends/sdl/x11_placement.h"
+#include "backends/sdl/window/x11_placement.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

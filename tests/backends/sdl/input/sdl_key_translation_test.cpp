@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backends/sdl/sdl_key_translation.h"
+#include "backends/sdl/input/sdl_key_translation.h"
 
 namespace tipsnake {
 namespace {

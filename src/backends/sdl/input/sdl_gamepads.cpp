@@ -1,4 +1,4 @@
-#include "backends/sdl/sdl_gamepads.h"
+#include "backends/sdl/input/sdl_gamepads.h"
 
 #include <SDL2/SDL.h>
 

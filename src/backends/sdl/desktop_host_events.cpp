@@ -1,14 +1,12 @@
-// The desktop machine's window: the video mode shown, the frames presented, and the window's
-// events read into the keyboard buffer.
+// The desktop machine's window events: SDL's queue read (at most once a millisecond), the keys
+// and typed text into the keyboard buffer and the typematic, and the window's own keys (Alt+Enter,
+// F11, F12), its closing, resizing and uncovering.
 #include <SDL2/SDL.h>
-
-#include <iostream>
 
 #include "backends/sdl/desktop_host.h"
 #include "backends/sdl/desktop_speakers.h"
-#include "backends/sdl/screenshot_writer.h"
-#include "backends/sdl/sdl_gamepads.h"
-#include "backends/sdl/sdl_key_translation.h"
+#include "backends/sdl/input/sdl_gamepads.h"
+#include "backends/sdl/input/sdl_key_translation.h"
 #include "dos/machine.h"
 #include "dos/run_time_error.h"
 
@@ -21,65 +19,6 @@ namespace {
 constexpr Ticks kQueueReadGap = kTicksPerMillisecond;
 
 }  // namespace
-
-void DesktopHost::VideoModeSet(std::uint8_t mode) {
-  FlushConsole();
-  if (ConsoleInWindow()) {
-    // One window for both modes: it stays where it is and shows the new mode at once.
-    frame_.ShowText(mode != 0x13);
-    if (!frame_.TextShown()) writesAnswered_ = windowConsole_.Written();
-    OpenConsoleWindow();
-    frame_.Forget();
-    ShowFrame();
-    return;
-  }
-  if (mode != 0x13) {
-    KeepWindowSettings(true);
-    gamepads_.reset();
-    window_.reset();
-    typematic_ = Typematic{};
-    frame_.Forget();
-    return;
-  }
-  if (!window_) OpenWindow();
-}
-
-void DesktopHost::OpenWindow() {
-  std::string error;
-  window_ = SdlWindow::Open(&error, options_.presentPath, options_.window);
-  if (!window_) {
-    Shutdown();
-    std::cerr << "tipsnake: no display for the game window (" << error << ")" << std::endl;
-    throw ProgramEnd{kExitNoDisplay};
-  }
-  SDL_StartTextInput();
-  NoteWindowOpened();
-  OpenGamepads();
-  titleNoteUntil_.reset();
-  frame_.ForgetAll();
-  ShowFrame();
-}
-
-void DesktopHost::RetraceBegan() {
-  if (!window_) return;
-  ReadWindowEventsIfDue();
-  ShowFrameIfChanged();
-}
-
-bool DesktopHost::PresentedThisFrame() { return framesPresented_ > 0 && lastPresentFrame_ == Now() / kTicksPerFrame; }
-
-void DesktopHost::ShowFrame() {
-  lastPresentFrame_ = Now() / kTicksPerFrame;
-  const ShownFrame::Picture picture = frame_.Take(*machine_, Now());
-  window_->Present(picture.pixels, picture.size, machine_->vga().Dac());
-  ++framesPresented_;
-  if (observers_.framePresented) observers_.framePresented(std::chrono::steady_clock::now());
-  TakeScreenshotIfAsked();
-}
-
-void DesktopHost::ShowFrameIfChanged() {
-  if (window_ && FrameChanged()) ShowFrame();
-}
 
 void DesktopHost::PushKey(Keystroke key) {
   machine_->keyboard().Push(key);  // a full buffer drops the key, as the BIOS does (with a beep)

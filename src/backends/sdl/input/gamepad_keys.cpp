@@ -1,4 +1,4 @@
-#include "backends/sdl/gamepad_keys.h"
+#include "backends/sdl/input/gamepad_keys.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "backends/sdl/window_identity.h"
+#include "backends/sdl/window/window_identity.h"
 
 #include <SDL2/SDL.h>
 
-#include "backends/sdl/window_icon.h"
+#include "backends/sdl/window/window_icon.h"
 
 namespace tipsnake {
 

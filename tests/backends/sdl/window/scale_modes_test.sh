@@ -12,12 +12,12 @@ set -uo pipefail
 tipsnake=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
 close_window=$(readlink -f -- "$4") window_screen=$(readlink -f -- "$5") golden=$(readlink -f -- "$6")
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../support/checks.sh
-source "$here/../../support/checks.sh"
-# shellcheck source=../../support/x_display.sh
-source "$here/../../support/x_display.sh"
-# shellcheck source=../../support/own_processes.sh
-source "$here/../../support/own_processes.sh"
+# shellcheck source=../../../support/checks.sh
+source "$here/../../../support/checks.sh"
+# shellcheck source=../../../support/x_display.sh
+source "$here/../../../support/x_display.sh"
+# shellcheck source=../../../support/own_processes.sh
+source "$here/../../../support/own_processes.sh"
 own_processes
 for tool in Xvfb xdotool setsid; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -41,7 +41,7 @@ for f in zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc; do
   cp "$data/$f" "$scratch/game/"
 done
 cp "$golden/text_banner_and_question.png" "$scratch/refs/question.png"
-"$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/screens.script" >"$scratch/refs.log" 2>&1
+"$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/../screens.script" >"$scratch/refs.log" 2>&1
 cp "$scratch/snapshots/title.png" "$scratch/refs/" 2>/dev/null ||
   { fail "the headless run made no title.png: $(tail -3 "$scratch/refs.log")"; finish; }
 

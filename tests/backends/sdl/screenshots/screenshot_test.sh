@@ -11,10 +11,10 @@ set -uo pipefail
 tipsnake=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
 window_screen=$(readlink -f -- "$4") check=$(readlink -f -- "$5") golden=$(readlink -f -- "$6")
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../support/checks.sh
-source "$here/../../support/checks.sh"
-# shellcheck source=../../support/x_display.sh
-source "$here/../../support/x_display.sh"
+# shellcheck source=../../../support/checks.sh
+source "$here/../../../support/checks.sh"
+# shellcheck source=../../../support/x_display.sh
+source "$here/../../../support/x_display.sh"
 for tool in Xvfb xdotool setsid; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -35,7 +35,7 @@ for f in zuvuri.gfx zt22spr.dat zlgr2_a1.dat ZUVURI.SFX zlgr22.doc; do
   cp "$data/$f" "$scratch/game/"
 done
 cp "$golden/text_farewell.png" "$scratch/refs/farewell.png"
-"$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/screens.script" >"$scratch/refs.log" 2>&1
+"$headless" --folder "$scratch/refs-game" --output "$scratch/snapshots" "$here/../screens.script" >"$scratch/refs.log" 2>&1
 for screen in title menu exit; do
   cp "$scratch/snapshots/$screen.png" "$scratch/refs/" 2>/dev/null ||
     { fail "the headless run made no $screen.png: $(tail -3 "$scratch/refs.log")"; finish; }

@@ -10,10 +10,10 @@ set -uo pipefail
 driver=$(readlink -f -- "$1") headless=$(readlink -f -- "$2") data=$(readlink -f -- "$3")
 window_screen=$(readlink -f -- "$4") golden=$(readlink -f -- "$5")
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../support/checks.sh
-source "$here/../../support/checks.sh"
-# shellcheck source=../../support/x_display.sh
-source "$here/../../support/x_display.sh"
+# shellcheck source=../../../support/checks.sh
+source "$here/../../../support/checks.sh"
+# shellcheck source=../../../support/x_display.sh
+source "$here/../../../support/x_display.sh"
 for tool in Xvfb xdotool setsid; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -39,7 +39,7 @@ mkdir -p "$scratch/refs" "$scratch/refs-game" "$scratch/game"
 for f in $data_files; do cp "$data/$f" "$scratch/refs-game/"; cp "$data/$f" "$scratch/game/"; done
 write_table >"$scratch/refs-game/zlgr22.hip"
 write_table >"$scratch/game/zlgr22.hip"
-"$headless" --folder "$scratch/refs-game" --output "$scratch/refs" "$here/screens.script" >"$scratch/refs.log" 2>&1
+"$headless" --folder "$scratch/refs-game" --output "$scratch/refs" "$here/../screens.script" >"$scratch/refs.log" 2>&1
 cp "$golden/text_farewell.png" "$scratch/refs/farewell.png"
 for s in title menu options playfield halloffame exit; do
   [ -f "$scratch/refs/$s.png" ] || { fail "the headless run made no $s.png: $(tail -3 "$scratch/refs.log")"; finish; }

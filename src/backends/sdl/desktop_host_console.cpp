@@ -1,8 +1,6 @@
 // The desktop machine's text console in its window: the window opened at the program's first
-// look at the keys or the clock, the text screen drawn for the current frame, the typed line, and
-// the last text screen held at the end.
-#include <SDL2/SDL.h>
-
+// look at the keys or the clock, the typed line read in it, and the last text screen held at the
+// end.
 #include <algorithm>
 
 #include "backends/sdl/desktop_host.h"

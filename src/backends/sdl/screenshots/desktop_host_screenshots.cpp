@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "backends/sdl/desktop_host.h"
-#include "backends/sdl/screenshot_files.h"
-#include "backends/sdl/screenshot_writer.h"
+#include "backends/sdl/screenshots/screenshot_files.h"
+#include "backends/sdl/screenshots/screenshot_writer.h"
 #include "dos/machine.h"
 
 namespace tipsnake {
