@@ -120,7 +120,7 @@ void ScaleRowAcross(const std::uint8_t* source, std::size_t width, const XrgbPal
 
 }  // namespace
 
-void DrawPreScaled(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, PreScale preScale,
+void DrawPreScaled(const std::uint8_t* picture, PictureSize size, const PixelPalette& palette, PreScale preScale,
                    std::uint32_t* out, std::size_t pitch) {
   if (size.width <= 0 || size.height <= 0) return;
   const auto pictureWidth = static_cast<std::size_t>(size.width);
@@ -133,7 +133,7 @@ void DrawPreScaled(const std::uint8_t* picture, PictureSize size, const XrgbPale
   }
 }
 
-void DrawPreScaledRect(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, PreScale preScale,
+void DrawPreScaledRect(const std::uint8_t* picture, PictureSize size, const PixelPalette& palette, PreScale preScale,
                        const ScreenRect& area, std::uint32_t* out, std::size_t pitch) {
   const int left = std::max(area.x, 0), right = std::min(area.x + area.width, size.width);
   const int top = std::max(area.y, 0), bottom = std::min(area.y + area.height, size.height);

@@ -18,12 +18,13 @@ constexpr std::uint32_t BlendXrgb(std::uint32_t a, std::uint32_t b, std::uint32_
 }
 
 // The picture (size.width * size.height palette indexes, row by row), each pixel repeated
-// preScale.x times across and preScale.y times down, into `out` (rows `pitch` pixels apart).
-void DrawPreScaled(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, PreScale preScale,
+// preScale.x times across and preScale.y times down, into `out` (rows `pitch` pixels apart). The
+// palette's pixels are copied as they are, so they may be in any byte order.
+void DrawPreScaled(const std::uint8_t* picture, PictureSize size, const PixelPalette& palette, PreScale preScale,
                    std::uint32_t* out, std::size_t pitch);
 
 // The same for the picture pixels of `area` only, into `out` at the area's pre-scaled corner.
-void DrawPreScaledRect(const std::uint8_t* picture, PictureSize size, const XrgbPalette& palette, PreScale preScale,
+void DrawPreScaledRect(const std::uint8_t* picture, PictureSize size, const PixelPalette& palette, PreScale preScale,
                        const ScreenRect& area, std::uint32_t* out, std::size_t pitch);
 
 // The picture scaled to the destination the taps were made for (SharpScaleTaps, across from

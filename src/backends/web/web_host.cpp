@@ -8,6 +8,7 @@
 #include "backends/terminal/cp437.h"
 #include "backends/web/web_page.h"
 #include "dos/machine.h"
+#include "monitor/frame_pixels.h"
 #include "monitor/typed_line_on_screen.h"
 #include "session/session_file.h"
 
@@ -144,10 +145,8 @@ void WebHost::ShowFrame() {
   const int width = picture.size.width, height = picture.size.height;
   const auto pitch = static_cast<std::size_t>(width);
   rgba_.resize(pitch * static_cast<std::size_t>(height));
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * pitch;
-    for (int x = area.x; x < area.x + area.width; ++x) rgba_[row + x] = colours_[picture.pixels[row + x]];
-  }
+  DrawPreScaledRect(picture.pixels, picture.size, colours_, PreScale{1, 1}, area,
+                    rgba_.data() + static_cast<std::size_t>(area.y) * pitch + static_cast<std::size_t>(area.x), pitch);
   web_present(rgba_.data(), width, height, area.x, area.y, area.width, area.height,
               static_cast<double>(Now()) / static_cast<double>(kTicksPerFrame));
 }
