@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "backends/sdl/frame_pixels.h"
-#include "backends/sdl/present_geometry.h"
+#include "monitor/frame_pixels.h"
+#include "monitor/present_geometry.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/sdl_window.h"
+#include "backends/sdl/window/sdl_window.h"
 #include "pc/vga.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "backends/text_screen/text_screen_picture.h"
+#include "monitor/text_screen_picture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check-rooms.sh [SRC]: checks that every file under SRC (default: src/ beside this script's
 # folder) includes only what its room may use, and prints each include that breaks the rule.
-#   - Only backends/ includes SDL or terminal headers: everything else reaches the screen, the
-#     keyboard and the speakers through the Host (backends/host.h).
+#   - Only backends/ includes SDL, the browser's (Emscripten's) or terminal headers: everything
+#     else reaches the screen, the keyboard and the speakers through the Host (backends/host.h).
 #   - pc/ (the emulated hardware) includes only pc/ and the C++ standard library.
 #   - Every other room includes only the rooms below it (the table below); a header that is
 #     shared across rooms on purpose is named on its own.
@@ -14,6 +14,8 @@ src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 declare -A allowed=(
   [pc]="pc/"
   [dos]="pc/ dos/ backends/host.h"
+  # What the VGA monitor shows, for the window, the page and the snapshots alike.
+  [monitor]="pc/ dos/ monitor/"
   [graphics]="pc/ dos/ backends/host.h graphics/"
   [sound]="pc/ dos/ backends/host.h sound/"
   [scores]="pc/ dos/ backends/host.h scores/"
@@ -23,14 +25,14 @@ declare -A allowed=(
   [shell]="pc/ dos/ backends/host.h graphics/ sound/ scores/ program/ game/ screens/ shell/"
   [session]="pc/ dos/ backends/host.h session/"
   # The desktop's settings file names the window's scaling modes and size limits, which the
-  # window's layout (pure, no SDL) defines; the shell reads the file, the window writes it.
-  [settings]="settings/ backends/sdl/present_geometry.h"
-  [backends]="pc/ dos/ backends/ session/ settings/"
+  # monitor's layout of the picture defines; the desktop's main reads the file, the window writes it.
+  [settings]="settings/ monitor/"
+  [backends]="pc/ dos/ monitor/ backends/ session/ settings/"
   # Every program's main puts a backend, the shell and the session options together.
-  [apps]="pc/ dos/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ apps/"
+  [apps]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ apps/"
 )
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
-sdl_or_terminal='^(SDL|SDL2/|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'
+sdl_or_terminal='^(SDL|SDL2/|emscripten|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'
 
 problems=0
 report() {
@@ -50,7 +52,7 @@ while IFS= read -r -d '' file; do
     kind=${BASH_REMATCH[1]}
     name=${BASH_REMATCH[2]}
     if [[ $name =~ $sdl_or_terminal ]] || [[ $name == */SDL*.h ]]; then
-      [ "$room" = backends ] || report "$relative" "includes $name (only backends/ may include SDL or terminal headers)"
+      [ "$room" = backends ] || report "$relative" "includes $name (only backends/ may include SDL, Emscripten or terminal headers)"
       continue
     fi
     if [ "$kind" = "<" ]; then

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "backends/sdl/present_geometry.h"
+#include "monitor/scale_modes.h"
 
 namespace tipsnake {
 

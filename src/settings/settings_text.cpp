@@ -74,7 +74,7 @@ std::string Take(std::string_view key, std::string_view value, DesktopSettings& 
     (key == "fullscreen" ? settings.fullscreen : settings.gamepad) = *yes;
   } else if (key == "scale") {
     const auto mode = ScaleModeNamed(value);
-    if (!mode) return "scale takes aspect, integer or square" + notValue;
+    if (!mode) return "scale takes " + ScaleModeChoices() + notValue;
     settings.scale = *mode;
   } else {
     return "unknown setting \"" + Shown(key) + "\"";

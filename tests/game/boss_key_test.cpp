@@ -7,6 +7,7 @@
 #include "game/boss_key_screen.h"
 #include "game/game_loop.h"
 #include "game/playfield_fixture.h"
+#include "monitor/dac_colours.h"
 
 namespace tipsnake {
 namespace {

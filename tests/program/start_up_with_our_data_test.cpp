@@ -2,6 +2,7 @@
 
 #include "backends/png/indexed_png.h"
 #include "kit_commands.h"
+#include "monitor/dac_colours.h"
 #include "tools/our_data_set.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"

@@ -2,7 +2,7 @@
 // sound card's question, the manual's first page, a run-time error report and the farewell.
 #include <gtest/gtest.h>
 
-#include "backends/text_screen/text_screen_picture.h"
+#include "monitor/text_screen_picture.h"
 #include "support/golden_picture.h"
 #include "support/headless_run.h"
 #include "support/keys.h"

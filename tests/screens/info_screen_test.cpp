@@ -2,6 +2,7 @@
 
 #include "backends/headless/headless_host.h"
 #include "backends/png/indexed_png.h"
+#include "monitor/dac_colours.h"
 #include "screens/info_screen.h"
 #include "support/data_files.h"
 #include "support/temp_folder.h"

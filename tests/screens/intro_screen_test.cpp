@@ -3,6 +3,7 @@
 #include "backends/headless/headless_host.h"
 #include "backends/png/indexed_png.h"
 #include "dos/run_time_error.h"
+#include "monitor/dac_colours.h"
 #include "screens/intro_screen.h"
 #include "support/data_files.h"
 #include "support/temp_folder.h"

@@ -64,7 +64,7 @@ std::string ConsoleFontSource(const ConsoleGlyphs& glyphs, const std::string& fo
       "// The console font, converted by tipsnake-font-from-pcf from " + font_name +
       "\n// (Terminus Font by Dimitar Toshkov Zhekov, SIL Open Font License 1.1: see packaging/copyright).\n"
       "// Made by the build; do not edit.\n"
-      "#include \"backends/text_screen/text_mode_font.h\"\n\n"
+      "#include \"monitor/text_mode_font.h\"\n\n"
       "namespace tipsnake {\n\n"
       "namespace {\n\n"
       "constexpr std::array<TextModeGlyph, 256> kFont = {{\n";

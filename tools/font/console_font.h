@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "backends/text_screen/text_mode_font.h"
+#include "monitor/text_mode_font.h"
 #include "pcf_font.h"
 
 namespace tipsnake::font {

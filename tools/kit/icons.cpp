@@ -14,6 +14,7 @@
 #include "backends/png/indexed_png.h"
 #include "colours.h"
 #include "data_set.h"
+#include "monitor/dac_colours.h"
 #include "picture_helpers.h"
 #include "snake_drawing.h"
 

@@ -28,7 +28,7 @@ void IconsCommand(const std::filesystem::path& folder);
 inline constexpr int kWindowIconSize = 64;
 
 // tipsnake-kit window-icon FILE: writes FILE, a C++ source that defines WindowIcon() (declared in
-// backends/sdl/window_icon.h) with the pixels of the icon of kWindowIconSize, so the game's
+// backends/sdl/window/window_icon.h) with the pixels of the icon of kWindowIconSize, so the game's
 // window shows the same snake as the desktop entry, installed or not.
 void WindowIconSourceCommand(const std::filesystem::path& file);
 

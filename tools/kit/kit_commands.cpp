@@ -4,6 +4,7 @@
 #include "colours.h"
 #include "document.h"
 #include "logo.h"
+#include "monitor/dac_colours.h"
 #include "pictures.h"
 #include "previews.h"
 #include "sounds.h"

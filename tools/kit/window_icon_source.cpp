@@ -17,7 +17,7 @@ void WindowIconSourceCommand(const std::filesystem::path& file) {
   if (icon == icons.end()) throw KitError("no icon of " + std::to_string(kWindowIconSize) + " pixels is drawn");
   std::string text =
       "// Written by tipsnake-kit window-icon from the desktop icon; not to be edited.\n"
-      "#include \"backends/sdl/window_icon.h\"\n\n"
+      "#include \"backends/sdl/window/window_icon.h\"\n\n"
       "namespace tipsnake {\n\nnamespace {\n\nconstexpr std::uint8_t kRgba[] = {";
   char number[8];
   for (std::size_t i = 0; i < icon->rgba.size(); ++i) {

@@ -1,8 +1,9 @@
 #include "apps/desktop/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
-#include "backends/sdl/present_geometry.h"
+#include "monitor/scale_modes.h"
 
 namespace tipsnake {
 
@@ -27,6 +28,24 @@ std::optional<CommandLine::Size> ParseWindowSize(const std::string& text) {
   return size;
 }
 
+// An option's text after its column of the help, in lines of at most 58 characters.
+std::string HelpLines(const std::string& text) {
+  constexpr std::size_t kWidth = 58;
+  const std::string indent(25, ' ');
+  std::string lines, line;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      lines += line + "\n" + indent;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return lines + line + "\n";
+}
+
 }  // namespace
 
 std::string CommandLineHelp() {
@@ -42,9 +61,8 @@ std::string CommandLineHelp() {
          "                         terminal, a pipe or a file)\n"
          "  --fullscreen           start in full screen (Alt+Enter switches)\n"
          "  --window WIDTHxHEIGHT  the window's size at the start (320x240 or more)\n"
-         "  --scale MODE           how the picture fills the window (F11 switches): aspect\n"
-         "                         (4:3, as on a VGA monitor), integer (whole multiples) or\n"
-         "                         square (square pixels, 16:10)\n"
+         "  --scale MODE           " +
+         HelpLines("how the picture fills the window (F11 switches): " + ScaleModeChoicesWithHelp()) +
          "  --record FILE          play as usual and write the session to FILE\n"
          "  --replay FILE          show a recorded session at its pace\n"
          "  --help                 show this help and end\n"
@@ -93,7 +111,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (a == "--scale") {
       const std::string& mode = arguments[++i];
       line.scale = ScaleModeNamed(mode);
-      if (!line.scale) line.error = "--scale takes aspect, integer or square, not " + mode;
+      if (!line.scale) line.error = "--scale takes " + ScaleModeChoices() + ", not " + mode;
     } else if (a == "--sound-card") {
       const std::string& answer = arguments[++i];
       int value = 0;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/present_geometry.h"
+#include "monitor/scale_modes.h"
 
 namespace tipsnake {
 

@@ -4,8 +4,9 @@
 #include <fstream>
 
 #include "backends/png/indexed_png.h"
-#include "backends/text_screen/text_screen_picture.h"
 #include "dos/machine.h"
+#include "monitor/dac_colours.h"
+#include "monitor/text_screen_picture.h"
 
 namespace tipsnake {
 

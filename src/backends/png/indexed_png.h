@@ -17,11 +17,6 @@ struct IndexedImage {
   std::vector<std::array<std::uint8_t, 3>> palette;  // 1..256 entries
 };
 
-// A 6-bit DAC intensity as an 8-bit one: round(v * 255 / 63).
-constexpr std::uint8_t DacToEightBit(std::uint8_t v) {
-  return static_cast<std::uint8_t>(((v & 63) * 255 * 2 + 63) / (63 * 2));
-}
-
 // Whether a write may replace a file of the same name, or makes a new file or none.
 enum class PngWrite { kReplace, kNewFile };
 

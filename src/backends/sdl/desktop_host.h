@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,14 +10,15 @@
 #include <vector>
 
 #include "backends/host.h"
-#include "backends/sdl/sdl_window.h"
-#include "pc/typematic.h"
-#include "backends/sdl/window_settings_keeper.h"
+#include "backends/sdl/window/sdl_window.h"
+#include "backends/sdl/window/window_settings_keeper.h"
 #include "backends/terminal/terminal_device.h"
 #include "backends/terminal/terminal_key_parser.h"
 #include "backends/terminal/terminal_renderer.h"
-#include "backends/text_screen/text_screen_picture.h"
+#include "monitor/console_writes.h"
+#include "monitor/shown_frame.h"
 #include "pc/keyboard_buffer.h"
+#include "pc/typematic.h"
 
 union SDL_Event;
 
@@ -103,36 +103,45 @@ class DesktopHost : public Host {
  private:
   // The longest a wait for a keystroke sleeps: its callers look again after it.
   static constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;
-  // Notes what the program writes on the console while it is shown in the window.
-  class WindowConsole : public ConsoleSink {
-   public:
-    void Text(int, int, std::string_view, std::uint8_t) override { ++writes; }
-    void NewRow(bool) override { ++writes; }
-    void CursorMoved(int, int) override {}
-    void Cleared(std::uint8_t) override { ++writes; }
-    void TypedLineEchoed(int, int, std::string_view, std::uint8_t) override { ++writes; }
-    std::uint64_t writes = 0;
-  };
-
   bool ConsoleInWindow() const { return options_.console == ConsolePlace::kWindow; }
+
+  // ---- the window and its frames (desktop_host_window.cpp) ----
   // Opens the window and shows the current frame in it; without a display the program ends with
   // kExitNoDisplay.
   void OpenWindow();
+  bool FrameChanged() { return frame_.Changed(*machine_, Now()); }
+  // True when a frame was presented since the last retrace began.
+  bool PresentedThisFrame();
+  void ShowFrame();
+  void ShowFrameIfChanged();
+  // ---- the window's events (desktop_host_events.cpp) ----
+  void PumpWindowEvents();
+  // Reads SDL's queue unless it was read within the last millisecond.
+  void ReadWindowEventsIfDue();
+  void HandleEvent(const SDL_Event& event);
+  void PushKey(Keystroke key);
+  void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
+  // ---- the console in the window (desktop_host_console.cpp) ----
   // Opens the window the console is shown in, when it is not open yet; without a display the
   // program ends with kExitNoDisplay.
   void OpenConsoleWindow();
   // The typed line in the window: shown as typed, Backspace takes back, Enter ends it.
   std::optional<std::string> ReadLineInWindow();
-  // The text screen as the window shows it, drawn for the current frame; true when it changed.
-  bool DrawTextScreen();
-  // When blinking next changes the text screen.
-  Ticks NextBlinkAt();
+  // ---- the waits (desktop_host_waits.cpp) ----
+  // Sleeps until `until` or the next window event, and handles that event. True when an event
+  // came (more may be queued); false when the time ran out.
+  bool WaitForWindowEvent(Ticks until);
+  void SleepUntil(Ticks until);
+  // The longest a wait for the window's events may sleep: controllers are read only when SDL's
+  // queue is, so while one is attached a wait looks at them often; a screenshot being written,
+  // and the title's note, are looked at when due too.
+  int LongestEventWait(int milliseconds);
+  // ---- the terminal (desktop_host_terminal.cpp) ----
   void FlushConsole();
-  void PumpWindowEvents();
-  // Reads SDL's queue unless it was read within the last millisecond.
-  void ReadWindowEventsIfDue();
-  void HandleEvent(const SDL_Event& event);
-  // The window's settings: what a new window starts as, Alt+Enter, F11, a move or resize.
+  // Reads what the terminal sends for keys, waiting up to `timeoutMs` (negative: no limit).
+  void ReadTerminalKeys(int timeoutMs);
+  // ---- the window's settings (window/desktop_host_window_settings.cpp) ----
+  // What a new window starts as, Alt+Enter, F11, a move or resize.
   void NoteWindowOpened();
   void SwitchFullScreen();
   void SwitchScaleMode();
@@ -140,30 +149,12 @@ class DesktopHost : public Host {
   // Writes the changes to the settings file once the window has been quiet for a moment, or
   // `atOnce` (at the end, and before the window closes).
   void KeepWindowSettings(bool atOnce);
-  void PushKey(Keystroke key);
-  void PushWindowKey(Keystroke key);  // a press or a typed character, not a typematic repeat
-  bool FrameChanged();
-  // True when a frame was presented since the last retrace began.
-  bool PresentedThisFrame();
-  void ShowFrame();
-  void ShowFrameIfChanged();
-  // Sleeps until `until` or the next window event, and handles that event. True when an event
-  // came (more may be queued); false when the time ran out.
-  bool WaitForWindowEvent(Ticks until);
-  void SleepUntil(Ticks until);
-  // Reads what the terminal sends for keys, waiting up to `timeoutMs` (negative: no limit).
-  void ReadTerminalKeys(int timeoutMs);
-
-  // ---- game controllers (desktop_gamepads.cpp) ----
+  // ---- game controllers (input/desktop_host_gamepads.cpp) ----
   void OpenGamepads();
   // The pad's key presses and releases, into the keyboard buffer and the typematic as the
   // keyboard's own keys go.
   void PressPadKeys(const std::vector<PadKeyChange>& changes);
-  // The longest a wait for the window's events may sleep: controllers are read only when SDL's
-  // queue is, so while one is attached a wait looks at them often; a screenshot being written,
-  // and the title's note, are looked at when due too.
-  int LongestEventWait(int milliseconds);
-  // ---- screenshots (desktop_screenshots.cpp) ----
+  // ---- screenshots (screenshots/desktop_host_screenshots.cpp) ----
   // F12: the next frame is presented, and then written to the pictures folder.
   void AskForScreenshot();
   // Right after a present: hands the frame just shown to the writer when one was asked for.
@@ -196,18 +187,14 @@ class DesktopHost : public Host {
   bool textOfPressTaken_ = false;  // the key press gave its keystroke: its text is not typed again
   std::uint8_t scanCodeOfPress_ = 0;
   Machine* machine_ = nullptr;
-  WindowConsole windowConsole_;
+  // What the program writes on the console while it is shown in the window.
+  ConsoleWrites windowConsole_;
   // The console's writes as of the last key from the window or the last switch to mode 0x13:
   // what was written after it is still to be read.
   std::uint64_t writesAnswered_ = 0;
-  bool textShown_ = false;     // the window shows the text mode
   bool windowClosed_ = false;  // the player closed the window
-  TextScreenPicture textScreen_;
-  std::optional<TextConsole> typing_;  // the console with the line being typed on it
-  // The frame the window shows, to tell when the picture or the palette changed.
-  std::array<std::uint8_t, 64000> shown_{};
-  std::uint64_t shownDacGeneration_ = 0;
-  bool shownValid_ = false;
+  // The frame the window shows: the text mode or mode 0x13, to tell when it changed.
+  ShownFrame frame_;
   std::uint64_t framesPresented_ = 0;
   Ticks lastPresentFrame_ = 0;  // the number of the frame (retrace to retrace) of the last present
   Observers observers_;

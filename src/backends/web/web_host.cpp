@@ -3,18 +3,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 
-#include "backends/png/indexed_png.h"
 #include "backends/terminal/cp437.h"
 #include "backends/web/web_page.h"
 #include "dos/machine.h"
-#include "dos/typed_line.h"
+#include "monitor/frame_pixels.h"
+#include "monitor/typed_line_on_screen.h"
 #include "session/session_file.h"
 
 namespace tipsnake {
-
 
 void WebAudio::StartTransfer(std::vector<std::uint8_t> samples, std::uint32_t rate) {
   web_audio_start(samples.data(), static_cast<int>(samples.size()), static_cast<int>(rate));
@@ -51,19 +49,18 @@ void WebHost::WaitUntil(Ticks deadline) {
   TakeKeys();
   // The monitor shows a changed picture at the first retrace of the wait.
   const Ticks firstRetrace = NextRetraceStart(Now());
-  bool showPending = FrameChanged();
+  bool showPending = frame_.Changed(*machine_, Now());
   for (;;) {
     const Ticks now = Now();
     if (showPending && now >= firstRetrace) {
       ShowFrame();
       showPending = false;
     }
-    if (textShown_ && !showPending) ShowFrameIfChanged();  // the cursor blinks on
+    if (frame_.TextShown() && !showPending) ShowFrameIfChanged();  // the cursor blinks on
     if (now >= deadline) break;
     Ticks wake = deadline;
     if (showPending) wake = std::min(wake, firstRetrace);
-    if (textShown_) wake = std::min(wake, NextBlinkAt());
-    GiveTurn(wake, false);
+    GiveTurn(frame_.WakeForBlink(wake, Now()), false);
   }
 }
 
@@ -85,25 +82,11 @@ void WebHost::PollInput() {
 }
 
 std::optional<std::string> WebHost::ReadTypedLine() {
-  std::string line;
-  for (;;) {
-    TakeKeys();
-    KeyboardBuffer& keyboard = machine_->keyboard();
-    while (!keyboard.Empty()) {
-      if (TypeIntoLine(line, keyboard.Pop())) {
-        typing_.reset();
-        return line;
-      }
-    }
-    // What is typed shows at the cursor as DOS echoes it; the console itself gets the line when
-    // it is ended.
-    typing_ = machine_->console();
-    typing_->SetSink(nullptr);
-    typing_->Write(line);
+  return ReadLineOnScreen(*machine_, frame_, [this] { TakeKeys(); }, [this] {
     ShowFrameIfChanged();
     PublishScreenIfChanged();
     GiveTurn(KeyWaitEnd(), true);
-  }
+  });
 }
 
 void WebHost::TakeKeys() {
@@ -125,8 +108,7 @@ void WebHost::TakeKeys() {
 }
 
 Ticks WebHost::KeyWaitEnd() {
-  Ticks wake = Now() + kLongestKeyWait;
-  if (textShown_) wake = std::min(wake, NextBlinkAt());
+  Ticks wake = frame_.WakeForBlink(Now() + kLongestKeyWait, Now());
   if (auto repeat = keyboard_.NextRepeatAt()) wake = std::min(wake, std::max(*repeat, Now()));
   return wake;
 }
@@ -134,10 +116,9 @@ Ticks WebHost::KeyWaitEnd() {
 // ---- the screen ----
 
 void WebHost::VideoModeSet(std::uint8_t mode) {
-  textShown_ = mode != 0x13;
-  shownValid_ = false;
+  frame_.ShowText(mode != 0x13);
+  frame_.ForgetAll();
   damage_.Forget();
-  textScreen_.Forget();
   ShowFrame();
   PublishScreenIfChanged();
 }
@@ -147,74 +128,44 @@ void WebHost::RetraceBegan() {
   ShowFrameIfChanged();
 }
 
-const TextConsole& WebHost::ShownConsole() const { return typing_ ? *typing_ : machine_->console(); }
-
-Ticks WebHost::NextBlinkAt() { return TextScreenPicture::NextBlinkChange(Now() / kTicksPerFrame) * kTicksPerFrame; }
-
-bool WebHost::FrameChanged() {
-  if (!shownValid_ || machine_->vga().DacGeneration() != shownDacGeneration_) return true;
-  if (textShown_) {
-    const TextConsole& console = ShownConsole();
-    return textScreen_.Update(console, TextCursor{console.CursorColumn(), console.CursorRow(), true},
-                              Now() / kTicksPerFrame) > 0;
-  }
-  return std::memcmp(machine_->DisplayWindow().data(), shown_.data(), shown_.size()) != 0;
-}
-
 void WebHost::ShowFrame() {
-  shownDacGeneration_ = machine_->vga().DacGeneration();
-  shownValid_ = true;
-  const std::uint8_t* pixels = nullptr;
-  int width = 320, height = 200;
-  if (textShown_) {
-    const TextConsole& console = ShownConsole();
-    textScreen_.Update(console, TextCursor{console.CursorColumn(), console.CursorRow(), true}, Now() / kTicksPerFrame);
-    pixels = textScreen_.Pixels();
-    width = TextScreenPicture::kWidth;
-    height = TextScreenPicture::kHeight;
-  } else {
-    std::memcpy(shown_.data(), machine_->DisplayWindow().data(), shown_.size());
-    pixels = shown_.data();
-  }
+  const ShownFrame::Picture picture = frame_.Take(*machine_, Now());
   // The DAC's colours at 8 bits, as the snapshots of the test machine have them, worked out again
   // only when the DAC changed.
-  if (!coloursKnown_ || coloursDacGeneration_ != shownDacGeneration_) {
-    const auto& dac = machine_->vga().Dac();
-    for (std::size_t i = 0; i < 256; ++i) {
-      colours_[i] = DacToEightBit(dac[i].red) | DacToEightBit(dac[i].green) << 8 | DacToEightBit(dac[i].blue) << 16 |
-                    0xFF000000u;
-    }
+  const std::uint64_t dacGeneration = machine_->vga().DacGeneration();
+  if (!coloursKnown_ || coloursDacGeneration_ != dacGeneration) {
+    colours_ = PaletteOfDac(machine_->vga().Dac(), kRgbaOrder);
     coloursKnown_ = true;
-    coloursDacGeneration_ = shownDacGeneration_;
+    coloursDacGeneration_ = dacGeneration;
   }
-  const PictureArea area = damage_.Update(pixels, width, height, colours_);
+  // The canvas takes one area: the smallest that holds every changed one.
+  const ScreenRect area = BoundsOf(damage_.Update(picture.pixels, picture.size, colours_));
   if (area.Empty()) return;  // it looks as the canvas shows it already
   // Only the changed area is converted; the rest of the canvas's copy is still right.
+  const int width = picture.size.width, height = picture.size.height;
   const auto pitch = static_cast<std::size_t>(width);
   rgba_.resize(pitch * static_cast<std::size_t>(height));
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * pitch;
-    for (int x = area.x; x < area.x + area.width; ++x) rgba_[row + x] = colours_[pixels[row + x]];
-  }
+  DrawPreScaledRect(picture.pixels, picture.size, colours_, PreScale{1, 1}, area,
+                    rgba_.data() + static_cast<std::size_t>(area.y) * pitch + static_cast<std::size_t>(area.x), pitch);
   web_present(rgba_.data(), width, height, area.x, area.y, area.width, area.height,
               static_cast<double>(Now()) / static_cast<double>(kTicksPerFrame));
 }
 
 void WebHost::ShowFrameIfChanged() {
-  if (FrameChanged()) ShowFrame();
+  if (frame_.Changed(*machine_, Now())) ShowFrame();
 }
 
 void WebHost::PublishScreenIfChanged() {
   const std::uint8_t mode = machine_->vga().Mode();
   std::string typed;
-  if (typing_) typed = typing_->RowText(typing_->CursorRow());
-  if (consoleWatch_.writes == publishedWrites_ && mode == publishedMode_ && typed == publishedTyping_) return;
-  publishedWrites_ = consoleWatch_.writes;
+  if (const auto& typing = frame_.Typing()) typed = typing->RowText(typing->CursorRow());
+  if (consoleWrites_.Changes() == publishedWrites_ && mode == publishedMode_ && typed == publishedTyping_) return;
+  publishedWrites_ = consoleWrites_.Changes();
   publishedMode_ = mode;
   publishedTyping_ = typed;
   // Row by row: the console's line ends are no characters of the screen.
   std::string text;
-  std::istringstream rows(ShownConsole().ScreenText());
+  std::istringstream rows(frame_.Console(*machine_).ScreenText());
   for (std::string row; std::getline(rows, row);) text += Cp437ToUtf8(row) + "\n";
   web_publish_screen(text.c_str(), mode);
 }
@@ -229,7 +180,7 @@ void WebHost::KeepScoresIfDue() {
 }
 
 void WebHost::Finish(int exitCode) {
-  typing_.reset();
+  frame_.StopTyping();
   if (machine_) {
     ShowFrameIfChanged();
     publishedWrites_ = ~std::uint64_t{0};

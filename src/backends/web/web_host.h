@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "backends/host.h"
-#include "backends/text_screen/text_screen_picture.h"
 #include "backends/web/web_keyboard.h"
-#include "backends/web/web_picture_damage.h"
 #include "dos/text_console.h"
+#include "monitor/console_writes.h"
+#include "monitor/dac_colours.h"
+#include "monitor/frame_damage.h"
+#include "monitor/shown_frame.h"
 
 namespace tipsnake {
 
@@ -31,7 +33,7 @@ class WebHost : public Host {
   WebHost();
 
   void Attach(Machine& machine) override { machine_ = &machine; }
-  ConsoleSink* Console() override { return &consoleWatch_; }
+  ConsoleSink* Console() override { return &consoleWrites_; }
   Ticks Now() override;
   void WaitUntil(Ticks deadline) override;
   void WaitForKeystroke() override;
@@ -53,44 +55,26 @@ class WebHost : public Host {
   // How often the high-score file is looked at for changes.
   static constexpr Ticks kScoreLookGap = 500 * kTicksPerMillisecond;
 
-  // Counts what the program writes on the console, to tell when the page's copy is out of date.
-  class ConsoleWatch : public ConsoleSink {
-   public:
-    void Text(int, int, std::string_view, std::uint8_t) override { ++writes; }
-    void NewRow(bool) override { ++writes; }
-    void CursorMoved(int, int) override { ++writes; }
-    void Cleared(std::uint8_t) override { ++writes; }
-    void TypedLineEchoed(int, int, std::string_view, std::uint8_t) override { ++writes; }
-    std::uint64_t writes = 0;
-  };
-
   // Gives the browser its turn for up to `until` (or a key press, with `wakeOnKey`), then takes
   // the keys that came meanwhile.
   void GiveTurn(Ticks until, bool wakeOnKey);
   void TakeKeys();
   // When a wait for a key gives the program its turn again: the next blink, repeat or look.
   Ticks KeyWaitEnd();
-  bool FrameChanged();
   void ShowFrame();
   void ShowFrameIfChanged();
-  const TextConsole& ShownConsole() const;
-  Ticks NextBlinkAt();
   void PublishScreenIfChanged();
   void KeepScoresIfDue();
 
   double startMs_ = 0;
   Machine* machine_ = nullptr;
   WebAudio audio_;
-  ConsoleWatch consoleWatch_;
-  bool textShown_ = true;
-  TextScreenPicture textScreen_;
-  std::optional<TextConsole> typing_;  // the console with the line being typed on it
-  std::vector<std::uint8_t> shown_ = std::vector<std::uint8_t>(64000);
-  std::uint64_t shownDacGeneration_ = 0;
-  bool shownValid_ = false;
+  // What the program writes on the console, to tell when the page's copy is out of date.
+  ConsoleWrites consoleWrites_;
+  ShownFrame frame_{true};
   WebKeyboard keyboard_;
-  WebPictureDamage damage_;
-  RgbaColours colours_{};
+  FrameDamage damage_;
+  PixelPalette colours_{};  // in the canvas's byte order
   bool coloursKnown_ = false;
   std::uint64_t coloursDacGeneration_ = 0;
   std::vector<std::uint32_t> rgba_;  // the canvas's picture, in the canvas's byte order

@@ -54,7 +54,7 @@
 
 #include <signal.h>
 
-#include "backends/sdl/present_geometry.h"
+#include "monitor/scale_modes.h"
 #include "screen_snapshots.h"
 #include "x_windows.h"
 
