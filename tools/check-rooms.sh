@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # check-rooms.sh [SRC]: checks that every file under SRC (default: src/ beside this script's
-# folder) includes only what its room may use, and prints each include that breaks the rule.
+# folder) includes only what its room may use, and that none is longer than 400 lines; prints
+# each include and each file that breaks a rule.
 #   - Only backends/ includes SDL, the browser's (Emscripten's) or terminal headers: everything
 #     else reaches the screen, the keyboard and the speakers through the Host (backends/host.h).
 #   - pc/ (the emulated hardware) includes only pc/ and the C++ standard library.
-#   - Every other room includes only the rooms below it (the table below); a header that is
-#     shared across rooms on purpose is named on its own.
-# Exit code 0 when every include is allowed, 1 when one is not.
+#   - Every other room includes only the rooms below it (the table below).
+#   - A file of more than 400 lines holds more than one concern: split it by what its parts do.
+# Exit code 0 when every file keeps the rules, 1 when one does not.
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
-# ROOM: what its files may include, by room ("dos/") or by file ("backends/host.h").
+# ROOM: what its files may include, by room ("dos/") or by file ("backends/host.h", the seam).
 declare -A allowed=(
   [pc]="pc/"
   [dos]="pc/ dos/ backends/host.h"
@@ -71,8 +72,14 @@ while IFS= read -r -d '' file; do
   done <"$file"
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
+max_lines=400
+while IFS= read -r -d '' file; do
+  lines=$(wc -l <"$file")
+  [ "$lines" -le "$max_lines" ] || report "${file#"$src"/}" "has $lines lines, more than $max_lines"
+done < <(find "$src" -type f -print0 | sort -z)
+
 if [ "$problems" -ne 0 ]; then
-  echo "$problems include(s) break the rooms' rules" >&2
+  echo "$problems place(s) break the rooms' rules" >&2
   exit 1
 fi
-echo "every include keeps to its room"
+echo "every include keeps to its room, and every file is at most $max_lines lines"

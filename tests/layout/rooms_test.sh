@@ -33,6 +33,11 @@ cases=(
   "monitor/shown_frame.cpp|#include \"dos/machine.h\"|pass"
   "settings/settings_text.cpp|#include \"monitor/scale_modes.h\"|pass"
   "settings/settings_text.cpp|#include \"backends/sdl/window/sdl_window.h\"|fail"
+  "sound/sound_bank.cpp|#include \"program/game_settings.h\"|fail"
+  "graphics/sprite_set.cpp|#include \"program/game_state.h\"|fail"
+  "backends/terminal/terminal_device.cpp|#include \"shell/run_tipsnake.h\"|fail"
+  "apps/desktop/tipsnake_main.cpp|#include <SDL.h>|fail"
+  "apps/desktop/tipsnake_main.cpp|#include \"game/game_loop.h\"|pass"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$entry"
@@ -44,6 +49,19 @@ for entry in "${cases[@]}"; do
     ok "$line in $file: the check says $want"
   else
     fail "$line in $file: the check says $got, expected $want: $(cat -- "$scratch/out")"
+  fi
+done
+# A file of 400 lines passes, one of 401 does not.
+for lines in 400 401; do
+  rm -rf -- "$scratch/src"
+  cp -r -- "$source/src" "$scratch/src"
+  yes '// a line' | head -n "$lines" >"$scratch/src/pc/long_file.h"
+  if bash "$check" "$scratch/src" >"$scratch/out" 2>&1; then got=pass; else got=fail; fi
+  want=$([ "$lines" -le 400 ] && echo pass || echo fail)
+  if [ "$got" = "$want" ]; then
+    ok "a file of $lines lines: the check says $want"
+  else
+    fail "a file of $lines lines: the check says $got, expected $want: $(cat -- "$scratch/out")"
   fi
 done
 finish

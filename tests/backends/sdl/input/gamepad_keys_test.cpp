@@ -3,12 +3,17 @@
 #include <vector>
 
 #include "backends/sdl/input/gamepad_keys.h"
+#include "support/keys.h"
 
 namespace tipsnake {
 namespace {
 
-constexpr Keystroke kUp{0, scan::kUp}, kDown{0, scan::kDown}, kLeft{0, scan::kLeft}, kRight{0, scan::kRight};
-constexpr Keystroke kEnter{13, scan::kEnter}, kEscape{27, scan::kEscape};
+using testing::kDownArrow;
+using testing::kEnterKey;
+using testing::kEscapeKey;
+using testing::kLeftArrow;
+using testing::kRightArrow;
+using testing::kUpArrow;
 
 // What a run of pad events typed: the keystroke of each press, in order, and how many keys are
 // still held at the end (presses less releases).
@@ -54,27 +59,27 @@ TEST(GamepadKeys, ButtonsAndStickTypeTheKeyboardsKeys) {
   const Case cases[] = {
       {"the d-pad is the arrows", {Down(B::kDpadUp), Up(B::kDpadUp), Down(B::kDpadDown), Up(B::kDpadDown),
                                    Down(B::kDpadLeft), Up(B::kDpadLeft), Down(B::kDpadRight), Up(B::kDpadRight)},
-       {kUp, kDown, kLeft, kRight}, 0},
+       {kUpArrow, kDownArrow, kLeftArrow, kRightArrow}, 0},
       {"A and Start are Enter, B and Back Escape", {Down(B::kA), Up(B::kA), Down(B::kStart), Up(B::kStart),
                                                     Down(B::kB), Up(B::kB), Down(B::kBack), Up(B::kBack)},
-       {kEnter, kEnter, kEscape, kEscape}, 0},
+       {kEnterKey, kEnterKey, kEscapeKey, kEscapeKey}, 0},
       {"other buttons type nothing", {Down(B::kOther), Up(B::kOther)}, {}, 0},
       {"a repeated report of a held button is no new press", {Down(B::kA), Down(B::kA), Up(B::kA), Up(B::kA)},
-       {kEnter}, 0},
+       {kEnterKey}, 0},
       {"a second direction pressed while one is held is typed after it", {Down(B::kDpadUp), Down(B::kDpadLeft)},
-       {kUp, kLeft}, 2},
+       {kUpArrow, kLeftArrow}, 2},
       {"the stick pushed past half its travel each way", {X(-20000), X(0), X(20000), X(0), Y(-20000), Y(0), Y(20000)},
-       {kLeft, kRight, kUp, kDown}, 1},
+       {kLeftArrow, kRightArrow, kUpArrow, kDownArrow}, 1},
       {"the stick inside its dead zone types nothing", {X(16000), Y(-16000), X(-9000), Y(3000)}, {}, 0},
       {"the stick is let go below a third, not at once below half", {X(20000), X(12000), X(20000), X(10000), X(20000)},
-       {kRight, kRight}, 1},
-      {"a diagonal is the axis pushed furthest", {X(20000), Y(-25000)}, {kRight, kUp}, 1},
-      {"pushed straight into a diagonal: the larger axis", {Y(-26000), X(21000)}, {kUp}, 1},
-      {"the held direction stays while the other axis leads only a little", {X(20000), Y(-22000)}, {kRight}, 1},
-      {"from one end to the other: the new direction", {X(-32768), X(32767)}, {kLeft, kRight}, 1},
-      {"nonsense beyond the axis's ends counts as its end", {X(-1000000), X(0), Y(99999)}, {kLeft, kDown}, 1},
+       {kRightArrow, kRightArrow}, 1},
+      {"a diagonal is the axis pushed furthest", {X(20000), Y(-25000)}, {kRightArrow, kUpArrow}, 1},
+      {"pushed straight into a diagonal: the larger axis", {Y(-26000), X(21000)}, {kUpArrow}, 1},
+      {"the held direction stays while the other axis leads only a little", {X(20000), Y(-22000)}, {kRightArrow}, 1},
+      {"from one end to the other: the new direction", {X(-32768), X(32767)}, {kLeftArrow, kRightArrow}, 1},
+      {"nonsense beyond the axis's ends counts as its end", {X(-1000000), X(0), Y(99999)}, {kLeftArrow, kDownArrow}, 1},
       {"other axes (the right stick, the triggers) type nothing", {OtherAxis(32767), OtherAxis(-32768)}, {}, 0},
-      {"the stick and the d-pad together: the newest is typed last", {X(-20000), Down(B::kDpadUp)}, {kLeft, kUp}, 2},
+      {"the stick and the d-pad together: the newest is typed last", {X(-20000), Down(B::kDpadUp)}, {kLeftArrow, kUpArrow}, 2},
   };
   for (const Case& c : cases) {
     GamepadKeys pad;
@@ -92,7 +97,7 @@ TEST(GamepadKeys, AControllerTakenAwayReleasesWhatItHeld) {
   for (const PadKeyChange& c : released) EXPECT_FALSE(c.pressed);
   EXPECT_TRUE(pad.ReleaseAll().empty());
   // Nothing is left held: the same controls press again.
-  EXPECT_EQ(Play(pad, {Down(PadButton::kA), X(30000)}).keys, (std::vector<Keystroke>{kEnter, kRight}));
+  EXPECT_EQ(Play(pad, {Down(PadButton::kA), X(30000)}).keys, (std::vector<Keystroke>{kEnterKey, kRightArrow}));
 }
 
 TEST(GamepadKeys, EachControlIsAKeyOfItsOwn) {
