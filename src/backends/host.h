@@ -43,8 +43,8 @@ class Host {
 
   virtual TimeOfDay LocalTime() = 0;
 
-  // The sound output, or null when none can be opened; then no sound card answers on the ports.
-  // Asked for the first time when the program first talks to the card.
+  // The sound output, or null when none can be opened; the card then answers at 220 all the same
+  // and plays unheard. Asked for the first time when the program first talks to the card.
   virtual AudioOutput* Audio() { return nullptr; }
 
   // A game has ended with this promille (told for recorded sessions; nothing else uses it).

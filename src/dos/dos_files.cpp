@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "dos/dos_names.h"
 #include "dos/run_time_error.h"
 
 namespace tipsnake {
@@ -35,6 +37,17 @@ std::FILE* OpenForReading(const DosFiles& files, std::string_view name, const st
 }
 
 }  // namespace
+
+std::filesystem::path DosFiles::PathOf(std::string_view name) const {
+  const DosNameMatch match = FindDosName(folder_, name);
+  if (!match.ignored.empty()) {
+    std::string line = DosNameChoiceLine(folder_, match);
+    if (std::find(nameChoices_.begin(), nameChoices_.end(), line) == nameChoices_.end()) {
+      nameChoices_.push_back(std::move(line));
+    }
+  }
+  return folder_ / match.found;
+}
 
 bool DosFiles::FileExists(std::string_view name) const {
   if (name.empty()) return false;

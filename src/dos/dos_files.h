@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tipsnake {
 
@@ -15,12 +16,18 @@ namespace tipsnake {
 // (100 disk read error for reads, 101 disk write error for writes, ENOSPC and EIO included).
 int RunTimeErrorForErrno(int error, int fallback);
 
-// The program's files, all in one folder (the current directory of the game).
+// The program's files, all in one folder (the current directory of the game), found by their
+// names in any case, as DOS finds them (dos_names.h).
 class DosFiles {
  public:
   explicit DosFiles(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
-  std::filesystem::path PathOf(std::string_view name) const { return folder_ / std::string(name); }
+  // The file `name` finds in the folder: the one of that name in any case, else the name as
+  // given (a new file is made so). Where several differ only in case, the choice is noted.
+  std::filesystem::path PathOf(std::string_view name) const;
   const std::filesystem::path& Folder() const { return folder_; }
+  // One line for each name that found several files differing only in case, saying which was
+  // used and which ignored; each once, in the order they were met.
+  const std::vector<std::string>& NameChoices() const { return nameChoices_; }
 
   // Opens the named file for reading and closes it again, reporting nothing: true when both
   // worked and the name is not empty. Changes nothing on disk.
@@ -37,6 +44,7 @@ class DosFiles {
  private:
   std::filesystem::path folder_;
   BlockWriter writer_;
+  mutable std::vector<std::string> nameChoices_;
 };
 
 // A binary file opened for reading with a record size of one byte. Every failure stops the

@@ -18,7 +18,7 @@ namespace tipsnake {
 // ports with the VGA, the DMA controller and the Sound Blaster behind them, and the BIOS
 // keyboard buffer. Its clock and its speakers are given to it: `now` is the time in dot-clock
 // ticks, `speakers` the output the card plays to (asked for when the program first talks to the
-// card; null means no card answers on the ports).
+// card; null means the card plays unheard: it answers on its ports all the same).
 class Pc {
  public:
   Pc(std::function<Ticks()> now, std::function<AudioOutput*()> speakers);

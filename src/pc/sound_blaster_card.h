@@ -18,14 +18,16 @@ namespace tipsnake {
 //   base + 0x0E  read status: bit 7 set while a byte waits on the read-data port
 // Commands understood: 0x40 tc (time constant: 1000000 / (256 - tc) samples a second),
 // 0x14 low high (play low + 256 * high + 1 bytes by DMA, once), 0xD1 and 0xD3 (speaker on, off).
-// Its sound goes to the host's audio output; where the host has none, the card is not there.
+// Its sound goes to the host's audio output; where the host has none, the card answers all the
+// same and plays unheard.
 class SoundBlasterCard : public PortDevice {
  public:
   static constexpr std::uint16_t kBasePort = 0x220;
   static constexpr int kDmaChannel = 1;
   static constexpr std::uint8_t kResetAnswer = 0xAA;
 
-  // `output` is asked on every decode whether an audio output exists (the host opens it lazily).
+  // `output` is asked at each reset and command which audio output there is (the host opens it
+  // when first asked); null: none, and the card plays unheard.
   SoundBlasterCard(DmaController& dma, std::function<AudioOutput*()> output)
       : dma_(dma), output_(std::move(output)) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "dos/dos_names.h"
 #include "dos/machine.h"
 #include "dos/run_time_error.h"
 #include "session/promille_text.h"
@@ -24,8 +25,8 @@ std::string ReplayHost::ScreenName() {
                                            "the hall of fame",   "the main menu",      "the work screen",
                                            "the exit screen",    "the info screen"};
   const auto window = machine_->DisplayWindow();
-  const auto archive = ReadWholeFile(dataFolder_ / "zuvuri.gfx", kMaxFileBytes);
-  const auto logo = ReadWholeFile(dataFolder_ / "zlgr2_a1.dat", kMaxFileBytes);
+  const auto archive = ReadWholeFile(DosPathOf(dataFolder_, "zuvuri.gfx"), kMaxFileBytes);
+  const auto logo = ReadWholeFile(DosPathOf(dataFolder_, "zlgr2_a1.dat"), kMaxFileBytes);
   std::string best = "a screen that shows none of the pictures";
   std::size_t bestMatches = 64000 / 4;  // a picture must cover a quarter of the screen to name it
   const auto compare = [&](std::string_view pixels, const std::string& name) {

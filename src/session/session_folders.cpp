@@ -5,6 +5,8 @@
 #include <random>
 #include <system_error>
 
+#include "dos/dos_names.h"
+
 namespace tipsnake::session {
 
 namespace {
@@ -16,14 +18,14 @@ std::span<const std::uint8_t> BytesOf(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> ReadScores(const std::filesystem::path& folder) {
-  return ReadWholeFile(folder / std::string(kScoreFile), (kMaxLineLength - 64) / 4);
+  return ReadWholeFile(DosPathOf(folder, kScoreFile), (kMaxLineLength - 64) / 4);
 }
 
 Session Begin(const std::filesystem::path& folder, std::vector<std::string> arguments) {
   Session s;
   for (std::string_view name : kDataFiles) {
     DataChecksum d{std::string(name), std::nullopt};
-    if (auto bytes = ReadWholeFile(folder / std::string(name), kMaxFileBytes)) d.checksum = Fnv1a64(BytesOf(*bytes));
+    if (auto bytes = ReadWholeFile(DosPathOf(folder, name), kMaxFileBytes)) d.checksum = Fnv1a64(BytesOf(*bytes));
     s.data.push_back(std::move(d));
   }
   s.scores = ReadScores(folder);
@@ -53,7 +55,7 @@ bool PrepareScratchFolder(const Session& session, const std::filesystem::path& f
   std::filesystem::create_directories(scratch, ec);
   for (const DataChecksum& d : session.data) {
     if (!d.checksum) continue;
-    std::filesystem::copy_file(folder / d.name, scratch / d.name, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(DosPathOf(folder, d.name), scratch / d.name, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
       *error = "cannot copy " + d.name + " into " + scratch.string() + ": " + ec.message();
       return false;

@@ -25,6 +25,7 @@
 #include "dos/run_time_error.h"
 #include "scores/high_scores.h"
 #include "scores/replace_file.h"
+#include "a_game_for_the_table.h"
 #include "support/headless_run.h"
 #include "support/keys.h"
 #include "support/start_up_dialogue.h"
@@ -40,14 +41,14 @@ namespace tipsnake {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AGameThatTakesRowOne;
 using testing::HeadlessRun;
 using testing::kDownArrow;
 using testing::kEnterKey;
 using testing::kEscapeKey;
-using testing::kRightArrow;
+using testing::LowTable;
+using testing::LowTableWithRowOne;
 using testing::TempFolder;
-
-constexpr Keystroke kLetterA{'A', 0x1E};
 
 const char* const kTemporaryFile = "zlgr22.tmp";
 
@@ -131,35 +132,6 @@ HeadlessScript ThroughTheInfoPage() {
       .Key(12000, kEnterKey)
       .Key(16000, kEscapeKey)
       .Key(21000, kEnterKey);
-}
-
-// No sound card; the title; Play; the snake sent right into the wall (0 promille, a Hard game);
-// over a table of -1.00 rows it takes row 1 and the name "A"; then the hall of fame, Escape in
-// the menu and a key for the exit picture.
-HeadlessScript AGameThatTakesRowOne() {
-  return HeadlessScript{}
-      .Type(900, "0")
-      .Key(5000, kEnterKey)
-      .Key(8000, kEnterKey)
-      .Key(11000, kRightArrow)
-      .Key(17000, kLetterA)
-      .Key(17500, kEnterKey)
-      .Key(21000, kEnterKey)
-      .Key(25000, kEscapeKey)
-      .Key(30000, kEnterKey);
-}
-
-HighScoreTable LowTable() {
-  HighScoreTable table;
-  const char* names[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
-  for (int row = 1; row <= kHighScoreRows; ++row) table[row] = {-1.0, names[row - 1]};
-  return table;
-}
-// The file after that game: row 1 is the new one, the rest moved down, "ten" dropped.
-std::string LowTableWithRowOne() {
-  HighScoreTable table = LowTable();
-  InsertHighScore(table, 1, 0.0, "A       ");
-  return HighScoreFileText(table);
 }
 
 // ---- the data files ----

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,25 @@ TEST(SessionReplay, RefusesAnotherVersionOrAChangedDataFile) {
   CopyData(partial.path());
   std::filesystem::remove(partial / "zlgr22.doc");
   EXPECT_NE(CheckCompatible(session, partial.path()).find("zlgr22.doc, which is missing"), std::string::npos);
+}
+
+TEST(SessionReplay, ASessionRecordedInOneSpellingOfTheFilesReplaysInAnother) {
+  // Recorded where the data files and the table are spelled in capitals, as on a DOS disk...
+  TempFolder capitals;
+  for (std::string_view name : kDataFiles) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::filesystem::copy_file(OurData() / std::string(name), capitals / upper);
+  }
+  const Recorded recorded = Record(capitals.path(), ScriptOfASession());
+  EXPECT_TRUE(capitals.Exists("zlgr22.hip")) << "the table made under the program's spelling";
+  // ... and replayed where they are spelled as our data set spells them.
+  TempFolder ours;
+  CopyData(ours.path());
+  EXPECT_EQ(CheckCompatible(recorded.session, ours.path()), "");
+  const Replayed replayed = Replay(recorded.session, ours.path());
+  EXPECT_FALSE(replayed.diverged) << *replayed.diverged;
+  EXPECT_EQ(replayed.frames, recorded.frames);
 }
 
 TEST(SessionReplay, AChangedPlayfieldShowsAsADifferenceAtItsRetraceOnThePlayfield) {

@@ -43,6 +43,12 @@ std::optional<tipsnake::PresentPath> PresentPathAsked() {
 
 using HostOptions = tipsnake::DesktopHost::Options;
 
+// Said at the end, on the terminal given back: where the game's folder held names that differ
+// only in case, which file was used and which ignored.
+void SayNameChoices(tipsnake::Machine& machine) {
+  for (const std::string& line : machine.files().NameChoices()) std::cerr << "tipsnake: " << line << std::endl;
+}
+
 // The window as the settings file has it, then as the command line asks for this run. The file
 // is never a reason not to start: what cannot be used of it is named on stderr and left out.
 void TakeWindowSettings(const tipsnake::CommandLine& line, HostOptions& options) {
@@ -73,6 +79,7 @@ int Play(const HostOptions& options, const std::vector<std::string>& arguments) 
   const int exitCode = tipsnake::RunTipsnake(machine, arguments);
   host.HoldTextScreen();
   host.Shutdown();
+  SayNameChoices(machine);
   return exitCode;
 }
 
@@ -88,6 +95,7 @@ int Record(const HostOptions& options, const std::string& file, const std::vecto
     recorder.Finish(exitCode, folder);
     host.HoldTextScreen();
     host.Shutdown();
+    SayNameChoices(machine);
   }
   std::string error;
   if (!session::WriteFile(file, recorded, &error)) {

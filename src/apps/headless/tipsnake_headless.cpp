@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
     std::cerr << "tipsnake-headless: " << failed.what << "; the run stopped there\n";
     exitCode = kExitOutputFailed;
   }
+  for (const std::string& line : machine.files().NameChoices()) std::cerr << "tipsnake-headless: " << line << "\n";
   if (!recordFile.empty()) {
     recorder.Finish(exitCode, folder);
     if (!tipsnake::session::WriteFile(recordFile, recorded, &error)) {

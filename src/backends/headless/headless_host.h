@@ -87,7 +87,7 @@ class HeadlessHost : public Host {
   AudioOutput* Audio() override { return audioAvailable_ ? &audio_ : nullptr; }
 
   // The sound played. Without an audio output (SetAudioAvailable(false), before the program
-  // first talks to the card) no sound card answers.
+  // first talks to the card) the card answers all the same and plays unheard.
   HeadlessAudio& SoundRecording() { return audio_; }
   void SetAudioAvailable(bool available) { audioAvailable_ = available; }
 
