@@ -22,11 +22,16 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpulse-dev libpng-dev googlete
   tmux
   # for the fuzz targets (libFuzzer, AddressSanitizer, UBSan)
   clang libclang-rt-14-dev)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # For the tests of the sound output through a private PulseAudio server. A desktop whose sound
 # server is PipeWire's keeps it: installing PulseAudio would replace it, so those tests are skipped.
-if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
+if installed pulseaudio || ! installed pipewire-pulse; then
   packages+=(pulseaudio pulseaudio-utils)
 fi
+# For the same tests through a private PipeWire and its server for PulseAudio clients. Only the
+# servers: pipewire-audio-client-libraries and pipewire-alsa would take PulseAudio's and ALSA's
+# places on this machine, so they are left out.
+packages+=(pipewire pipewire-pulse wireplumber dbus)
 if [ "${1:-}" = --web ]; then
   # the browser page: Emscripten (its optimizer needs acorn) and the browser its test drives
   packages+=(emscripten node-acorn chromium)
@@ -34,9 +39,7 @@ fi
 
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
+  installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -77,4 +80,10 @@ stage() {  # stage WHAT COMMAND...: one line, the command's output in the log
 stage "updating the package lists" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
 stage "downloading and installing the packages" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Installed, pipewire-pulse enables its socket for every user's session, where at the next login it
+# would take the place of the desktop's PulseAudio; the tests start it by hand, so it is disabled
+# again where PulseAudio is installed.
+if [[ " ${missing[*]} " == *" pipewire-pulse "* ]] && installed pulseaudio && command -v systemctl >/dev/null; then
+  "${as_root[@]}" systemctl --global disable pipewire-pulse.socket pipewire-pulse.service >>"$log" 2>&1 || true
+fi
 echo "  done." >&2

@@ -29,17 +29,17 @@ start_private_pulseaudio() {
   return 1
 }
 
-# record_private_speakers FILE: records what the private server plays (its "speakers.monitor")
-# into FILE, mono float samples at 48000 Hz as parecord writes them, and waits until the first
-# fifth of a second is there. The recorder runs in real time where it may, so what it misses
+# record_private_speakers FILE [CHANNELS]: records what the private server plays (its
+# "speakers.monitor") into FILE, float samples at 48000 Hz as parecord writes them, mono unless
+# CHANNELS says otherwise, and waits until the first fifth of a second is there. The recorder runs in real time where it may, so what it misses
 # under a load is not counted against the player. $recorder_pid is its process.
 # Returns 1 when it recorded nothing within 30 s.
 record_private_speakers() {
-  local file=$1 i
-  "${private_real_time[@]}" parecord -d speakers.monitor --raw --format=float32le --channels=1 --rate=48000 "$file" &
+  local file=$1 channels=${2:-1} i
+  "${private_real_time[@]}" parecord -d speakers.monitor --raw --format=float32le --channels="$channels" --rate=48000 "$file" &
   recorder_pid=$!
   for i in $(seq 600); do
-    [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt 9600 ] && return 0
+    [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt $((9600 * channels)) ] && return 0
     kill -0 "$recorder_pid" 2>/dev/null || break
     sleep 0.05
   done

@@ -13,7 +13,7 @@ struct CommandLine {
   enum class Console { kAutomatic, kTerminal, kWindow };
 
   std::vector<std::string> gameArguments;
-  bool help = false, version = false, fullscreen = false;
+  bool help = false, version = false, fullscreen = false, verbose = false;
   Console console = Console::kAutomatic;
   std::optional<std::string> record, replay;
   struct Size {

@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
   if (line.console == tipsnake::CommandLine::Console::kTerminal) options.console = tipsnake::ConsolePlace::kTerminal;
   TakeWindowSettings(line, options);
   options.firstTypedLine = line.soundCard;
+  options.verbose = line.verbose;
   try {
     if (line.replay) return Replay(options, *line.replay);
     if (line.record) return Record(options, *line.record, line.gameArguments);

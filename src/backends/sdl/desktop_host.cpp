@@ -38,7 +38,7 @@ ConsoleSink* DesktopHost::Console() {
 AudioOutput* DesktopHost::Audio() {
   if (!audioOpened_) {
     audioOpened_ = true;
-    audio_ = OpenDesktopSpeakers();
+    audio_ = OpenDesktopSpeakers(&audioWhyNot_);
     audioMissing_ = audio_ == nullptr;
   }
   return audio_.get();
@@ -46,6 +46,11 @@ AudioOutput* DesktopHost::Audio() {
 
 void DesktopHost::Shutdown() {
   if (audio_ && audio_->Lost()) audioLost_ = true;
+  if (options_.verbose) {
+    soundWay_ = audio_          ? "the sound went " + audio_->Description()
+                : audioOpened_ ? "no sound output could be opened: " + audioWhyNot_
+                               : "no sound card was chosen, so no sound output was opened";
+  }
   audio_.reset();
   KeepWindowSettings(true);
   gamepads_.reset();
@@ -65,6 +70,11 @@ void DesktopHost::Shutdown() {
     audioLost_ = false;
     std::cerr << "tipsnake: the sound output went away during the game, so the sound card played on unheard"
               << std::endl;
+  }
+  if (!soundWay_.empty()) {
+    std::cerr << "tipsnake: " << soundWay_ << std::endl;
+    soundWay_.clear();
+    options_.verbose = false;  // said once, however often the host is shut down
   }
   if (const std::string failure = settingsKeeper_.TakeFailure(); !failure.empty()) {
     std::cerr << "tipsnake: " << failure << std::endl;

@@ -58,6 +58,8 @@ class DesktopHost : public Host {
     DesktopSettings storedSettings;
     // Game controllers steer as the arrows, Enter and Escape; false: none is opened.
     bool gamepad = true;
+    // Says at the end which way the sound went (--verbose), for a player's bug report.
+    bool verbose = false;
   };
   DesktopHost() : DesktopHost(Options{}) {}
   explicit DesktopHost(Options options);
@@ -174,6 +176,8 @@ class DesktopHost : public Host {
   std::unique_ptr<DesktopSpeakers> audio_;
   bool audioOpened_ = false;
   bool audioMissing_ = false;  // the card asked for speakers and none could be opened
+  std::string audioWhyNot_;    // why not, as the outputs said it
+  std::string soundWay_;       // which way the sound went, said at the end with --verbose
   bool audioLost_ = false;     // the speakers went away after they were opened
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   TerminalDevice terminal_;

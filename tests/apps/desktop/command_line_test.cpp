@@ -22,6 +22,8 @@ TEST(CommandLine, OptionsAnywhereAndTheGamesOwnArgumentsAsTheyAre) {
   EXPECT_FALSE(line.replay);
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  EXPECT_TRUE(ParseCommandLine({"/H", "--verbose"}).verbose);
+  EXPECT_FALSE(ParseCommandLine({}).verbose);
   EXPECT_EQ(ParseCommandLine({}).console, CommandLine::Console::kAutomatic);
 }
 

@@ -16,10 +16,12 @@ class DesktopSpeakers : public AudioOutput {
   // True once the output has gone away after it was opened (unplugged, its sound server ended).
   // Transfers then play on unheard and the game goes on as before.
   virtual bool Lost() const = 0;
+  // Which way the sound goes, in a few words for a player's bug report.
+  virtual std::string Description() const = 0;
 };
 
-// The speakers for the game: the session's PulseAudio server when one answers and it is
-// PulseAudio's own, not PipeWire's (and SDL_AUDIODRIVER names no other driver), else SDL's
+// The speakers for the game: the session's PulseAudio server when one answers, PulseAudio's own
+// or PipeWire's for PulseAudio clients (and SDL_AUDIODRIVER names no other driver), else SDL's
 // default device; null when neither can be opened (`whyNot` then says why).
 std::unique_ptr<DesktopSpeakers> OpenDesktopSpeakers(std::string* whyNot = nullptr);
 

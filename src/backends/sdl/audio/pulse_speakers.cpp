@@ -49,6 +49,10 @@ void PulseSpeakers::KeepReady() {
 
 bool PulseSpeakers::Lost() const { return lost_.load(); }
 
+std::string PulseSpeakers::Description() const {
+  return "straight to the sound server \"" + serverName_ + "\" (the PulseAudio protocol)";
+}
+
 std::int64_t PulseSpeakers::ReadingFrame() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   if (!timing || timing->read_index_corrupt) return -1;

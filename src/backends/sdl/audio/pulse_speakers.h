@@ -32,6 +32,7 @@ class PulseSpeakers : public DesktopSpeakers {
   void SetSpeaker(bool on) override;
   void KeepReady() override;
   bool Lost() const override;
+  std::string Description() const override;
 
   // Figures for measuring the output.
   struct Figures {
@@ -89,6 +90,7 @@ class PulseSpeakers : public DesktopSpeakers {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   std::atomic<bool> lost_{false};
+  std::string serverName_;  // as the server calls itself
 
   // Under the loop's lock.
   std::unique_ptr<SpeakerFeed> feed_;

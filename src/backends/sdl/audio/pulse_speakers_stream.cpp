@@ -1,7 +1,6 @@
 // The server and the stream's life: connecting, the stream made and let go, and what the
 // server's thread calls back.
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "backends/sdl/audio/pulse_speakers.h"
@@ -65,24 +64,20 @@ bool PulseSpeakers::Connect(std::string* whyNot) {
     pa_proplist_free(properties);
     return false;
   }
-  // PipeWire's server for PulseAudio clients keeps a queue of its own making and does not take
-  // writes over it as PulseAudio does: there the game plays through SDL's short buffer.
-  bool pipeWire = false, answered = false;
+  // The server's own name, for the player's bug report: PulseAudio's, or PipeWire's server for
+  // PulseAudio clients ("PulseAudio (on PipeWire 0.3.65)"), which takes the writes over the queue
+  // as PulseAudio does.
+  bool answered = false;
   struct Asked {
-    bool* pipeWire;
+    std::string* name;
     bool* answered;
-  } asked{&pipeWire, &answered};
+  } asked{&serverName_, &answered};
   Forget(pa_context_get_server_info(context_, [](pa_context*, const pa_server_info* info, void* what) {
     auto* a = static_cast<Asked*>(what);
-    *a->pipeWire = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+    if (info && info->server_name) *a->name = info->server_name;
     *a->answered = true;
   }, &asked));
   if (!AwaitReady([&answered] { return answered ? 1 : 0; }, whyNot, "no answer from the PulseAudio server")) {
-    pa_proplist_free(properties);
-    return false;
-  }
-  if (pipeWire) {
-    if (whyNot) *whyNot = "a PipeWire server";
     pa_proplist_free(properties);
     return false;
   }
@@ -119,7 +114,8 @@ bool PulseSpeakers::WakeStream() {
   const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-  stream_ = pa_stream_new_with_proplist(context_, "Tipsnake 2.2 effects", &sampleFormat, nullptr, properties);
+  pa_proplist_sets(properties, PA_PROP_MEDIA_ICON_NAME, "tipsnake");
+  stream_ = pa_stream_new_with_proplist(context_, "Tipsnake 2.2", &sampleFormat, nullptr, properties);
   pa_proplist_free(properties);
   if (!stream_) {
     lost_.store(true);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace tipsnake {
@@ -49,6 +50,12 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
   // so a busy machine is less likely to starve it into gaps; where that is refused it runs as
   // before.
   SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_DEFAULT);
+  // A desktop's mixer shows the game as itself, as the output straight to the server names it.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tipsnake 2.2", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Tipsnake 2.2", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game", SDL_HINT_DEFAULT);
+  // SDL names no icon; its PulseAudio driver's libpulse takes one from the environment.
+  setenv("PULSE_PROP", "application.icon_name=tipsnake", 0);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (whyNot) *whyNot = SDL_GetError();
     return nullptr;
@@ -69,6 +76,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* whyNot) {
   }
   const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
   audio->closeWhenSilent_ = driver != "disk" && driver != "dummy";
+  audio->driver_ = driver;
   audio->quietSince_ = std::chrono::steady_clock::now();
   audio->feed_ = std::make_unique<SpeakerFeed>(audio->spec_.freq);
   if (!audio->feed_->Ready()) {
@@ -288,6 +296,8 @@ void SdlAudio::StopTransfer() {
 }
 
 void SdlAudio::SetSpeaker(bool on) { speakerOn_.store(on); }
+
+std::string SdlAudio::Description() const { return "through SDL audio, its driver \"" + driver_ + "\""; }
 
 bool SdlAudio::Lost() const {
   const std::lock_guard device(deviceLock_);

@@ -41,6 +41,7 @@ class SdlAudio : public DesktopSpeakers {
   // a write to it failed). SDL keeps calling back for a lost device, so transfers still play
   // out, unheard, and the game goes on as before.
   bool Lost() const override;
+  std::string Description() const override;
 
   // Figures for measuring the output.
   struct Figures {
@@ -86,6 +87,7 @@ class SdlAudio : public DesktopSpeakers {
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   bool closeWhenSilent_ = false;
+  std::string driver_;  // SDL's audio driver in use
   bool lost_ = false;  // the device went away, or could not be opened again
   std::atomic<bool> speakerOn_{false};
 

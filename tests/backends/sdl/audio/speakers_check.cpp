@@ -1,6 +1,6 @@
-// speakers-check RECORDING RATE: what reached the speakers in a whole game, checked effect by
-// effect. RECORDING is mono float samples at RATE (SDL's disk driver, or a sound server's monitor
-// recorded with parecord). Each sound in it must be one of our data set's six effects, as the
+// speakers-check RECORDING RATE [CHANNELS]: what reached the speakers in a whole game, checked
+// effect by effect. RECORDING is float samples at RATE, mono or of CHANNELS channels of which the
+// first is checked (SDL's disk driver, or a sound server's monitor recorded with parecord). Each sound in it must be one of our data set's six effects, as the
 // card's DAC plays it: it starts and ends within 0.02 of silence, no sample is outside full scale,
 // nothing sounds between effects, a whole effect lasts its byte count at the card's rate (within
 // 1 %) and has its shape (correlation above 0.95), an effect cut by the next joins it without a
@@ -191,8 +191,13 @@ class Checker {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: speakers-check RECORDING RATE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: speakers-check RECORDING RATE [CHANNELS]\n");
+    return 2;
+  }
+  const long channels = argc == 4 ? std::atol(argv[3]) : 1;
+  if (channels < 1 || channels > 8) {
+    std::fprintf(stderr, "speakers-check: CHANNELS is 1 to 8, not %s\n", argv[3]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -201,7 +206,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<float> x;
-  float v = 0;
-  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) x.push_back(v);
+  std::vector<float> frame(static_cast<std::size_t>(channels));
+  while (in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size() * sizeof(float)))) {
+    x.push_back(frame[0]);
+  }
   return Checker(std::move(x), std::atoi(argv[2])).Run();
 }

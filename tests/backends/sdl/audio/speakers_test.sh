@@ -14,6 +14,8 @@ here=$(dirname -- "${BASH_SOURCE[0]}")
 source "$here/../../../support/x_display.sh"
 # shellcheck source=../../../support/private_pulseaudio.sh
 source "$here/../../../support/private_pulseaudio.sh"
+# shellcheck source=../../../support/private_pipewire.sh
+source "$here/../../../support/private_pipewire.sh"
 # shellcheck source=../../../support/own_processes.sh
 source "$here/../../../support/own_processes.sh"
 own_processes
@@ -51,41 +53,50 @@ mkdir "$work/game"
 cp "$data"/zuvuri.gfx "$data"/zt22spr.dat "$data"/zlgr2_a1.dat "$data"/ZUVURI.SFX "$data"/zlgr22.doc "$work/game/"
 
 # The bytes of SECONDS of mono float samples at 48000 Hz.
-bytes_of() { echo $(($1 * 48000 * 4)); }
+channels=1  # of the recordings, unless a part says otherwise
+bytes_of() { echo $(($1 * 48000 * 4 * channels)); }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 # replay RECORDING: replays the session in the window until RECORDING (which the disk driver
 # writes in real time) holds the whole game over and a second after it, then ends the game.
 replay() {
   local recording=$1 game i
-  (cd "$work/game" && exec "$tipsnake" --replay "$session" </dev/null >"$work/replay.out" 2>&1) &
+  shift
+  (cd "$work/game" && exec "$tipsnake" --replay "$session" "$@" </dev/null >"$work/replay.out" 2>&1) &
   game=$!
   pids+=("$game")
   for i in $(seq 240); do
     if [ "$(size_of "$recording")" -ge "$(bytes_of 3)" ] &&
-      "$check" "$recording" 48000 2>/dev/null | grep -q "effect 3 whole"; then
+      "$check" "$recording" 48000 "$channels" 2>/dev/null | grep -q "effect 3 whole"; then
       break
     fi
     kill -0 "$game" 2>/dev/null || break
     sleep 0.5
   done
-  "$check" "$recording" 48000 2>/dev/null | grep -q "effect 3 whole" ||
+  "$check" "$recording" 48000 "$channels" 2>/dev/null | grep -q "effect 3 whole" ||
     fail "in 120 s the recording ($(size_of "$recording") bytes) never held the whole game over: $(tail -3 "$work/replay.out")
 what the check found in it:
-$("$check" "$recording" 48000 2>&1 | tail -12)"
+$("$check" "$recording" 48000 "$channels" 2>&1 | tail -12)"
   # A second more, for the quiet after it.
   local enough=$(($(size_of "$recording") + $(bytes_of 1)))
   for i in $(seq 100); do
     [ "$(size_of "$recording")" -ge "$enough" ] && break
     sleep 0.1
   done
+  # With until_its_end the replay is left to end by itself, as its session does (at 12.3 s).
+  if [ -n "${until_its_end:-}" ]; then
+    for i in $(seq 600); do
+      kill -0 "$game" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   kill "$game" 2>/dev/null
   wait "$game" 2>/dev/null
 }
 
 # checked NAME RECORDING: speakers-check passes, with the session's four effects, the game over whole.
 checked() {
-  "$check" "$2" 48000 >"$work/$1.check" || fail "$1: $(cat "$work/$1.check")"
+  "$check" "$2" 48000 "$channels" >"$work/$1.check" || fail "$1: $(cat "$work/$1.check")"
   grep -q "effect 3 whole" "$work/$1.check" || fail "$1: no whole game over in $(cat "$work/$1.check")"
   [ "$(grep -c ' effect ' "$work/$1.check")" -ge 4 ] || fail "$1: fewer effects than the session's four: $(cat "$work/$1.check")"
   echo "$1: $(tail -1 "$work/$1.check")"
@@ -109,24 +120,46 @@ for i in $(seq 40); do printf '\x66\x66\x66\x3f'; done |
 "$check" "$work/burst.raw" 48000 >"$work/burst.check" && fail "a planted burst passed the check: $(cat "$work/burst.check")"
 echo "a planted gap and a planted burst fail the check"
 
+# replay_on_server NAME: replays the session into the private server the environment points at,
+# recorded from its monitor in $channels channels, with a busy process on every core beside it,
+# and checks what reached the speakers; the game says which output it took.
+replay_on_server() {
+  local name=$1 recording=0 busy=() i
+  record_private_speakers "$work/$name.raw" "$channels" || recording=$?
+  pids+=("$recorder_pid")
+  [ "$recording" = 0 ] || fail "$name: parecord recorded nothing from the server's monitor in 30 s"
+  for i in $(seq "$(nproc)"); do
+    (while :; do :; done) &
+    busy+=($!)
+    pids+=($!)
+  done
+  until_its_end=1 replay "$work/$name.raw" --verbose
+  kill "${busy[@]}" 2>/dev/null
+  kill "$recorder_pid" 2>/dev/null
+  grep -q "the sound went straight to the sound server" "$work/replay.out" ||
+    fail "$name: the game did not take its own output to the server: $(tail -3 "$work/replay.out")"
+  checked "$name-under-load" "$work/$name.raw"
+}
+
 # 2. Straight to PulseAudio, on a busy machine: no gap inside an effect.
-if ! command -v pulseaudio >/dev/null || ! command -v parecord >/dev/null; then
+if command -v pulseaudio >/dev/null && command -v parecord >/dev/null; then
+  mkdir "$work/pulse"
+  start_private_pulseaudio "$work/pulse" || fail "the PulseAudio server did not start: $(tail -3 "$work/pulse/pulseaudio.log")"
+  pids+=("$pulseaudio_pid")
+  channels=1 replay_on_server pulseaudio
+  kill "$pulseaudio_pid" 2>/dev/null
+else
   echo "the PulseAudio part is skipped: pulseaudio and parecord are not installed"
-  exit 0
 fi
-mkdir "$work/pulse"
-start_private_pulseaudio "$work/pulse" || fail "the PulseAudio server did not start: $(tail -3 "$work/pulse/pulseaudio.log")"
-pids+=("$pulseaudio_pid")
-recording=0
-record_private_speakers "$work/pulse.raw" || recording=$?
-pids+=("$recorder_pid")
-[ "$recording" = 0 ] || fail "parecord recorded nothing from the server's monitor in 30 s"
-busy=()
-for i in $(seq "$(nproc)"); do
-  (while :; do :; done) &
-  busy+=($!)
-  pids+=($!)
-done
-replay "$work/pulse.raw"
-kill "${busy[@]}" 2>/dev/null
-checked pulseaudio-under-load "$work/pulse.raw"
+
+# 3. Straight to PipeWire's server for PulseAudio clients, the same way. Its monitor is recorded
+# in two channels: recorded in one, PipeWire mixes the game's mono stream down 3 dB louder.
+if command -v pipewire >/dev/null && command -v pipewire-pulse >/dev/null && command -v wireplumber >/dev/null &&
+  command -v dbus-daemon >/dev/null && command -v parecord >/dev/null; then
+  mkdir "$work/pipewire"
+  start_private_pipewire "$work/pipewire" || fail "PipeWire did not start: $(tail -3 "$work/pipewire/"*.log)"
+  pids+=("${pipewire_pids[@]}")
+  channels=2 replay_on_server pipewire
+else
+  echo "the PipeWire part is skipped: pipewire, pipewire-pulse, wireplumber or dbus is not installed"
+fi
