@@ -7,7 +7,7 @@
 #
 #   install_test.sh CASE BUILD_DIR SOURCE_DIR SCRATCH_DIR
 #
-# CASE is one of: prefix destdir metadata package bad_folder damaged_data
+# CASE is one of: prefix destdir metadata package bad_folder damaged_data player_names
 set -uo pipefail
 
 case_name=$1
@@ -427,6 +427,59 @@ case $case_name in
     for name in zt22spr.dat zlgr22.doc ZUVURI.SFX; do
       expect "the damaged $name is kept" cmp -s -- "$folder/$name" "$plain/$name"
     done
+    ;;
+
+  player_names)
+    # DOS names have no case: the data files a player put in their folder in capitals are the
+    # game's, and the launcher links only the others, never a second spelling beside them.
+    prefix=$scratch/prefix
+    cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || fail "cmake --install --prefix"
+    launcher=$prefix/games/tipsnake data=$prefix/share/games/tipsnake
+    home=$scratch/home
+    folder=$home/.local/share/tipsnake
+    mkdir -p -- "$folder"
+    cp -- "$data/zuvuri.gfx" "$folder/ZUVURI.GFX"
+    cp -- "$data/zt22spr.dat" "$folder/Zt22spr.Dat"
+    # The folder but for the high-score table, sorted by bytes.
+    data_files_state() { folder_state "$folder" | grep -v '^zlgr22\.hip ' | LC_ALL=C sort; }
+    expected=$(printf '%s\n' "ZUVURI.GFX $(md5sum <"$data/zuvuri.gfx")" "Zt22spr.Dat $(md5sum <"$data/zt22spr.dat")" \
+      "ZUVURI.SFX -> $data/ZUVURI.SFX" "zlgr22.doc -> $data/zlgr22.doc" "zlgr2_a1.dat -> $data/zlgr2_a1.dat" | LC_ALL=C sort)
+    for start in first second; do
+      run_game "$launcher" "$home" --
+      expect "the $start start with the player's ZUVURI.GFX and Zt22spr.Dat gets to the window" reached_the_display
+      expect "... the player's two are kept and only the other three are linked" test "$(data_files_state)" = "$expected"
+    done
+
+    # The player's own manual in capitals, where our link was: /H shows it, and no link is put back.
+    rm -f -- "$folder/zlgr22.doc"
+    printf 'OUR OWN BAR RULES\r\nno straight lines\r\n' >"$folder/ZLGR22.DOC"
+    run_game "$launcher" "$home" -- /H
+    expect "/H shows the player's own ZLGR22.DOC" grep -qF "OUR OWN BAR RULES" <<<"$out"
+    expect "... and no zlgr22.doc is linked beside it" test ! -e "$folder/zlgr22.doc" -a ! -L "$folder/zlgr22.doc"
+
+    # A broken link of ours beside the player's ZUVURI.GFX goes and is not renewed; a broken link
+    # the player made under another spelling is the player's, and the game says the file is missing.
+    ln -s -- /gone/share/games/tipsnake/zuvuri.gfx "$folder/zuvuri.gfx"
+    rm -f -- "$folder/Zt22spr.Dat"
+    ln -s -- "$scratch/my-own-sprites.dat" "$folder/ZT22SPR.DAT"
+    run_game "$launcher" "$home" --
+    expect "a broken link of ours beside the player's ZUVURI.GFX is removed, not renewed" \
+      test ! -e "$folder/zuvuri.gfx" -a ! -L "$folder/zuvuri.gfx" -a -f "$folder/ZUVURI.GFX"
+    expect "the player's broken ZT22SPR.DAT is kept" test "$(readlink -- "$folder/ZT22SPR.DAT")" = "$scratch/my-own-sprites.dat"
+    expect "... no zt22spr.dat is linked beside it" test ! -e "$folder/zt22spr.dat" -a ! -L "$folder/zt22spr.dat"
+    expect "... and the game says the file is missing (exit $status)" \
+      test "$status" -eq 0 -a -n "$(grep -F 'Datafile ZT22SPR.DAT not found!' <<<"$out")"
+
+    # Where links cannot be made, only the others are copied.
+    copies=$scratch/home-copies/.local/share/tipsnake no_links=$scratch/no-links
+    mkdir -p -- "$copies" "$no_links"
+    printf '#!/bin/sh\nexit 1\n' >"$no_links/ln"
+    chmod +x -- "$no_links/ln"
+    cp -- "$data/zuvuri.gfx" "$copies/ZUVURI.GFX"
+    run_game "$launcher" "$scratch/home-copies" PATH="$no_links:/usr/bin:/bin" --
+    expect "with no links and the player's ZUVURI.GFX, the game gets to the window" reached_the_display
+    expect "... and the other four are copied" test "$(ls -A "$copies" | grep -v '^zlgr22\.hip$' | LC_ALL=C sort | tr '\n' ' ')" = \
+      "ZUVURI.GFX ZUVURI.SFX zlgr22.doc zlgr2_a1.dat zt22spr.dat "
     ;;
 
   *)

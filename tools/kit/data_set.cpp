@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "dos/dos_names.h"
+
 namespace tipsnake::kit {
 
 std::size_t SoundSlotOffset(int slot) {
@@ -64,14 +66,23 @@ void WriteWholeFile(const std::filesystem::path& path, const Bytes& bytes) {
 void WriteDataFiles(const DataSet& data, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   if (data.logo.size() != kLogoBytes) throw KitError("the logo is not 64000 bytes");
-  WriteWholeFile(folder / kArchiveFileName, ArchiveFileBytes(data));
-  WriteWholeFile(folder / kSpriteFileName, SpriteFileBytes(data));
-  WriteWholeFile(folder / kLogoFileName, data.logo);
-  WriteWholeFile(folder / kSoundFileName, SoundFileBytes(data));
-  WriteWholeFile(folder / kDocumentFileName, Bytes(data.document.begin(), data.document.end()));
+  // A file already there under another case is rewritten, not joined by a second one.
+  WriteWholeFile(DosPathOf(folder, kArchiveFileName), ArchiveFileBytes(data));
+  WriteWholeFile(DosPathOf(folder, kSpriteFileName), SpriteFileBytes(data));
+  WriteWholeFile(DosPathOf(folder, kLogoFileName), data.logo);
+  WriteWholeFile(DosPathOf(folder, kSoundFileName), SoundFileBytes(data));
+  WriteWholeFile(DosPathOf(folder, kDocumentFileName), Bytes(data.document.begin(), data.document.end()));
 }
 
 namespace {
+
+// The path of the data file `name` in the folder, found in any case as the game finds it; the
+// names it was not found under are reported in `ignored`.
+std::filesystem::path DataFilePath(const std::filesystem::path& folder, const char* name, std::vector<std::string>* ignored) {
+  const DosNameMatch match = FindDosName(folder, name);
+  if (!match.ignored.empty() && ignored) ignored->push_back(DosNameChoiceLine(folder, match));
+  return folder / match.found;
+}
 
 Bytes ReadAtLeast(const std::filesystem::path& path, std::size_t needed, std::vector<std::string>* ignored) {
   Bytes bytes = ReadWholeFile(path);
@@ -91,7 +102,7 @@ Bytes ReadAtLeast(const std::filesystem::path& path, std::size_t needed, std::ve
 
 DataSet ReadDataFiles(const std::filesystem::path& folder, std::vector<std::string>* ignored) {
   DataSet data;
-  const Bytes archive = ReadAtLeast(folder / kArchiveFileName, kPictureBytes * kPictureCount, ignored);
+  const Bytes archive = ReadAtLeast(DataFilePath(folder, kArchiveFileName, ignored), kPictureBytes * kPictureCount, ignored);
   for (std::size_t n = 0; n < kPictureCount; ++n) {
     const auto start = archive.begin() + static_cast<std::ptrdiff_t>(n * kPictureBytes);
     std::copy(start, start + kPaletteBlockBytes, data.pictures[n].palette.begin());
@@ -99,7 +110,7 @@ DataSet ReadDataFiles(const std::filesystem::path& folder, std::vector<std::stri
   }
   std::size_t spriteBytes = 0;
   for (const SpriteShape& shape : kSpriteShapes) spriteBytes += shape.Bytes();
-  const Bytes sprites = ReadAtLeast(folder / kSpriteFileName, spriteBytes, ignored);
+  const Bytes sprites = ReadAtLeast(DataFilePath(folder, kSpriteFileName, ignored), spriteBytes, ignored);
   std::size_t at = 0;
   for (std::size_t block = 0; block < kSpriteCount; ++block) {
     const std::size_t size = kSpriteShapes[block].Bytes();
@@ -107,8 +118,8 @@ DataSet ReadDataFiles(const std::filesystem::path& folder, std::vector<std::stri
                                sprites.begin() + static_cast<std::ptrdiff_t>(at + size));
     at += size;
   }
-  data.logo = ReadAtLeast(folder / kLogoFileName, kLogoBytes, ignored);
-  const Bytes sounds = ReadAtLeast(folder / kSoundFileName, kSoundBankBytes, ignored);
+  data.logo = ReadAtLeast(DataFilePath(folder, kLogoFileName, ignored), kLogoBytes, ignored);
+  const Bytes sounds = ReadAtLeast(DataFilePath(folder, kSoundFileName, ignored), kSoundBankBytes, ignored);
   for (int slot = 1; slot <= kSoundSlotCount; ++slot) {
     const std::size_t offset = SoundSlotOffset(slot);
     const std::size_t length = kSoundSlotLengths[static_cast<std::size_t>(slot - 1)];
@@ -116,7 +127,7 @@ DataSet ReadDataFiles(const std::filesystem::path& folder, std::vector<std::stri
         sounds.begin() + static_cast<std::ptrdiff_t>(offset),
         sounds.begin() + static_cast<std::ptrdiff_t>(offset + length));
   }
-  const Bytes document = ReadWholeFile(folder / kDocumentFileName);
+  const Bytes document = ReadWholeFile(DataFilePath(folder, kDocumentFileName, ignored));
   data.document.assign(document.begin(), document.end());
   return data;
 }

@@ -93,10 +93,14 @@ Bytes ArchiveFileBytes(const DataSet& data);
 Bytes SpriteFileBytes(const DataSet& data);
 Bytes SoundFileBytes(const DataSet& data);
 
+// The folder's files are named as on DOS, in any case (dos/dos_names.h): ZUVURI.GFX is read as
+// zuvuri.gfx and written over.
+
 // Writes the five files into the folder (created when missing).
 void WriteDataFiles(const DataSet& data, const std::filesystem::path& folder);
 // Reads the five files; a missing or short file is a KitError. Bytes past what the game reads
-// are ignored and reported in `ignored` (one line per file).
+// are ignored and reported in `ignored` (one line per file), as are the names a file was not
+// read under where several differ only in case.
 DataSet ReadDataFiles(const std::filesystem::path& folder, std::vector<std::string>* ignored = nullptr);
 
 Bytes ReadWholeFile(const std::filesystem::path& path);

@@ -86,7 +86,9 @@ mergeInto(LibraryManager.library, {
     // The game's folder in memory with the data files served beside the page (a file the server
     // does not have is left out: the program says so itself), and the high-score file kept in
     // the browser's storage; without one there, the high-score file that the address names
-    // (?scores=FILE, served beside the page) starts the table.
+    // (?scores=FILE, served beside the page) starts the table. A DOS name has no case but the
+    // server's names do, so a data file is asked for as the program spells it, then in capitals
+    // (as a DOS disk lists it), then in small letters.
     prepareFiles: function() {
       var page = TipsnakePage, folder = page.gameFolder;
       FS.mkdir(folder);
@@ -96,8 +98,18 @@ mergeInto(LibraryManager.library, {
           return response.ok ? response.arrayBuffer() : null;
         }).catch(function() { return null; }).then(function(bytes) { return bytes && new Uint8Array(bytes); });
       };
+      var servedInAnyCase = function(name) {
+        var spellings = [name, name.toUpperCase(), name.toLowerCase()].filter(function(spelling, i, all) {
+          return all.indexOf(spelling) === i;
+        });
+        var next = function(i) {
+          if (i === spellings.length) return Promise.resolve(null);
+          return served(spellings[i]).then(function(bytes) { return bytes || next(i + 1); });
+        };
+        return next(0);
+      };
       var data = page.dataFiles.map(function(name) {
-        return served(name).then(function(bytes) { if (bytes) FS.writeFile(folder + '/' + name, bytes); });
+        return servedInAnyCase(name).then(function(bytes) { if (bytes) FS.writeFile(folder + '/' + name, bytes); });
       });
       var kept = new Promise(function(resolve) {
         // The page tells whether its browser has storage at all (without any, IDBFS would stop

@@ -2,10 +2,11 @@
 screen, the sound-card answer typed, the intro, a game into the wall, the name entry, the hall of
 fame with the new row; the page reloaded with the row still in the browser's storage; the exit
 screen and the farewell. Then the page on a server that lacks a data file shows the program's
-own message, a recorded session (tests/session/sessions/) replays in the page with the same
-frame checksums, and a browser that refuses storage plays on and is told so. At chosen moments the canvas must show exactly what tipsnake-headless
-snapshots of the same screens show (the time of day, which seeds the random numbers, pinned for
-both), and the page's console must have no uncaught error.
+own message, a page folder holding the data files as a DOS disk lists them (in capitals) plays,
+a recorded session (tests/session/sessions/) replays in the page with the same frame checksums,
+and a browser that refuses storage plays on and is told so. At chosen moments the canvas must
+show exactly what tipsnake-headless snapshots of the same screens show (the time of day, which
+seeds the random numbers, pinned for both), and the page's console must have no uncaught error.
 
 Usage: page_test.py TIPSNAKE-HEADLESS PAGE-FOLDER SCRATCH"""
 import base64
@@ -304,6 +305,13 @@ def main():
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
     os.remove(os.path.join(lacking, "zt22spr.dat"))
+    # The page with the data files named as a DOS disk lists them, in capitals; the sound bank in
+    # small letters, the last spelling the page asks for.
+    capitals = os.path.join(scratch, "page-in-capitals")
+    shutil.copytree(served, capitals)
+    for name in DATA_FILES:
+        listed = name.lower() if name == "ZUVURI.SFX" else name.upper()
+        os.rename(os.path.join(capitals, name), os.path.join(capitals, listed))
     # A kept session, to replay in the page.
     shutil.copy(REPLAYED, served)
 
@@ -360,6 +368,12 @@ def main():
             browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the program without its sprites")
             run.text_shows("ERROR 2: Datafile ZT22SPR.DAT not found!", "the program's own message")
             print("ok - a data file missing on the server: the program's own message on the text screen")
+            browser.events.clear()
+            PageRun(browser, f"{address}/page-in-capitals/?time={PINNED_TIME}", references, scratch).load()
+            errors = uncaught_errors(browser.events)
+            if errors:
+                raise DevToolsError("the page's console has errors with the files in capitals: " + "; ".join(map(str, errors)))
+            print("ok - the data files in capitals on the server: the banner, the title and the menu as on the test machine")
             # The recorded session: every frame check and the end as recorded.
             with open(REPLAYED) as f:
                 recorded_code = int([line for line in f if line.startswith("end ")][0].split()[3])
