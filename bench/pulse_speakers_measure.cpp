@@ -14,20 +14,9 @@
 #include <vector>
 
 #include "backends/sdl/audio/pulse_speakers.h"
+#include "process_cpu.h"
 
 namespace {
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double CpuPercentOver(double seconds) {
-  const double before = ProcessCpuSeconds();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  return 100.0 * (ProcessCpuSeconds() - before) / seconds;
-}
 
 void Print(const char* what, std::vector<double> ms) {
   if (ms.empty()) {

@@ -15,23 +15,7 @@
 #include <vector>
 
 #include "backends/sdl/audio/sdl_audio.h"
-
-namespace {
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// CPU time of the whole process over `seconds` of wall time, in per cent of one core.
-double CpuPercentOver(double seconds) {
-  const double before = ProcessCpuSeconds();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  return 100.0 * (ProcessCpuSeconds() - before) / seconds;
-}
-
-}  // namespace
+#include "process_cpu.h"
 
 int main() {
   using namespace std::chrono_literals;
