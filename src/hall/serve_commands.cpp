@@ -114,6 +114,8 @@ int Serve(const ServeOptions& options) {
   ApiOptions api{options.data, options.page.has_value(), options.perMinute, options.pending, nullptr};
   HallApi hall(*store, api);
   hall.Install(server);
+  server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+  server.set_file_extension_and_mimetype_mapping("js", "text/javascript");
   if (options.page && !server.set_mount_point("/page", options.page->string())) {
     std::cerr << "tipsnake-hall: --page " << options.page->string() << " is not a folder\n";
     return kExitUsage;
