@@ -14,6 +14,10 @@
 set -uo pipefail
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 top=$here/../..
+# What it starts is ended at its end, and what is left is named (the tests' own kit). Sourcing it
+# starts the script again with its arguments, so it comes before they are read.
+# shellcheck source=../../tests/support/own_processes.sh
+source "$top/tests/support/own_processes.sh"
 build=$top/build/default sessions=100 games=3 long=12 long_minutes=120
 server_cpus=0-3 wrk_cpus=4-5 seconds=10 connections=64
 while [ $# -gt 0 ]; do
@@ -42,9 +46,6 @@ for tool in wrk nginx curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
 
-# What it starts is ended at its end, and what is left is named (the tests' own kit).
-# shellcheck source=../../tests/support/own_processes.sh
-source "$top/tests/support/own_processes.sh"
 TIPSNAKE_TEST_LIMIT=${TIPSNAKE_TEST_LIMIT:-1200} own_processes
 scratch=$(mktemp -d)
 hall_pid='' nginx_pid='' sampler_pid=''
