@@ -15,10 +15,19 @@
 using namespace tipsnake;
 using namespace tipsnake::hall;
 
+namespace {
+
+const ReleasedData& Released() {
+  static const ReleasedData data(fuzzing::BuiltKitData().data);
+  return data;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Verdict refused;
-  if (const auto recorded = ReadSubmission(bytes, fuzzing::BuiltKitData().data, &refused)) {
+  if (const auto recorded = ReadSubmission(bytes, Released(), &refused)) {
     FUZZ_REQUIRE(!OverPlayLimit(*recorded));
     const Limits limits = ReplayLimits(*recorded);
     FUZZ_REQUIRE(limits.cpuSeconds > 0 && limits.cpuSeconds <= 5 + kMaxPlaySeconds / 100);
