@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # read-hall.sh [--build DIR] [--sessions N] [--games G] [--long N] [--long-minutes M]
-#              [--server-cpus LIST] [--wrk-cpus LIST] [--seconds S] [--connections C]
+#              [--server-cpus LIST] [--wrk-cpus LIST] [--seconds S] [--connections C] [--rounds R]
 # Reading the hall beside nginx. It builds nothing: DIR (default build/default) holds bin/ and
 # game/. A tipsnake-hall serve with its own SQLite file is filled through its API with N distinct
 # sessions (default 100) of G ranked games each (default 3), recorded with the tests' session
 # fixtures (tests/hall/hall_sessions.py) and verified by its 4 workers. Then wrk (2 threads, C
-# connections, S seconds) reads GET /v1/hall?limit=50 from it, the same with If-None-Match of
-# its ETag (304s), and the same bytes as a static file from nginx with as many worker processes as
-# the server has processors (LIST, default 0-3; wrk on 4-5). Last, wrk reads the hall again while
-# its workers verify N long sessions (default 12: 9 games and M minutes in the menu, default 120).
-# It prints the requests a second of each, their ratios, and the server's VmRSS (the most seen
-# during each run) and VmHWM. Needs wrk, nginx, curl and python3.
+# connections, default 64, S seconds, default 10) reads GET /v1/hall?limit=50 from it, the same
+# with If-None-Match of its ETag (304s), and the same bytes as a static file from nginx with as
+# many worker processes as the server has processors (LIST, default 0-3; wrk on 4-5), the three
+# in turns R times (default 3). Last, wrk reads the hall once more while its workers verify N
+# long sessions (default 16: 9 games and M minutes in the menu, default 300).
+# It prints the median requests a second of each and their ratios, and the server's VmRSS (the
+# most seen during each part) and VmHWM. Needs wrk, nginx, curl and python3.
 set -uo pipefail
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 top=$here/../..
@@ -18,7 +19,7 @@ top=$here/../..
 # starts the script again with its arguments, so it comes before they are read.
 # shellcheck source=../../tests/support/own_processes.sh
 source "$top/tests/support/own_processes.sh"
-build=$top/build/default sessions=100 games=3 long=12 long_minutes=120
+build=$top/build/default sessions=100 games=3 long=16 long_minutes=300 rounds=3
 server_cpus=0-3 wrk_cpus=4-5 seconds=10 connections=64
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 64; }
@@ -32,6 +33,7 @@ while [ $# -gt 0 ]; do
     --wrk-cpus) wrk_cpus=$2 ;;
     --seconds) seconds=$2 ;;
     --connections) connections=$2 ;;
+    --rounds) rounds=$2 ;;
     *) sed -n '2,3p' "$0" >&2; exit 64 ;;
   esac
   shift 2
@@ -86,17 +88,21 @@ memory() {  # memory WHEN: the most VmRSS the sampler saw, and VmHWM
     "$(awk '/^VmHWM/ {print $2 / 1024}' "/proc/$hall_pid/status")"
 }
 
-# run_wrk NAME URL [wrk options...]: prints and keeps its requests a second in rps[NAME].
-declare -A rps
+# run_wrk NAME URL [wrk options...]: one wrk run; its requests a second go on the list
+# rps[NAME], and what it said of errors into notes[NAME].
+declare -A rps notes
 run_wrk() {
-  local name=$1 url=$2
+  local name=$1 url=$2 out=$scratch/wrk.txt figure
   shift 2
-  taskset -c "$wrk_cpus" wrk -t 2 -c "$connections" -d "${seconds}s" "$@" "$url" >"$scratch/wrk-$name.txt" 2>&1
-  rps[$name]=$(awk '/^Requests\/sec:/ {print $2}' "$scratch/wrk-$name.txt")
-  [ -n "${rps[$name]}" ] || fail "wrk gave no figure for $name: $(cat "$scratch/wrk-$name.txt")"
-  printf '%-28s %10.0f requests/s' "$name" "${rps[$name]}"
-  grep -E 'Non-2xx|Socket errors' "$scratch/wrk-$name.txt" | tr -s ' \n' ' ' | sed 's/^/  (/; s/ $/)/'
-  echo
+  taskset -c "$wrk_cpus" wrk -t 2 -c "$connections" -d "${seconds}s" "$@" "$url" >"$out" 2>&1
+  figure=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' "$out")
+  [ -n "$figure" ] || fail "wrk gave no figure for $name: $(cat "$out")"
+  rps[$name]+="$figure "
+  notes[$name]+=$(grep -E 'Non-2xx|Socket errors' "$out" | tr -s ' \n' ' ')
+}
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+show() {  # show NAME: the median of its runs, the runs, and wrk's notes
+  printf '%-30s %8s requests/s (runs: %s)%s\n' "$1" "$(median "${rps[$1]}")" "${rps[$1]% }" "${notes[$1]:+  ${notes[$1]}}"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
@@ -114,7 +120,8 @@ wait_until 20 listening >/dev/null || fail "the hall did not start: $(tail -3 "$
 hall=$(listening)
 hall=${hall%/}
 wait_until 20 answers "$hall/v1/hall" || fail "the hall does not answer"
-echo "tipsnake-hall on $hall, processors $server_cpus; wrk on $wrk_cpus, 2 threads, $connections connections, $seconds s"
+echo "tipsnake-hall on $hall, processors $server_cpus; wrk on $wrk_cpus, 2 threads, $connections connections, $seconds s;" \
+  "load average $(cut -d " " -f 1-3 /proc/loadavg) on $(nproc) processors"
 
 start_sampler
 python3 "$here/fill_hall.py" submit "$hall" "$scratch"/short/*.session --wait 600 | sed 's/^/  filled: /'
@@ -127,12 +134,6 @@ etag=$(sed -n 's/^ETag: *\([^[:space:]]*\).*/\1/Ip' "$scratch/headers")
 revalidated=$(curl -s -o /dev/null -w '%{http_code}' -H "If-None-Match: $etag" "$hall$query")
 [ "$revalidated" = 304 ] || fail "If-None-Match $etag got $revalidated, not 304"
 echo "  the page: $(stat -c %s "$scratch/hall.json") bytes, ETag $etag"
-
-start_sampler
-run_wrk "tipsnake-hall" "$hall$query"
-run_wrk "tipsnake-hall If-None-Match" "$hall$query" -H "If-None-Match: $etag"
-stop_sampler
-memory "under wrk"
 
 # nginx with a configuration and prefix of its own, serving the same bytes at the same path.
 site=$scratch/nginx
@@ -174,18 +175,33 @@ EOF
 }
 start_nginx || start_nginx || fail "nginx did not start: $(tail -3 "$site/error.log")"
 cmp -s <(curl -s "$nginx_url$query") "$scratch/hall.json" || fail "nginx does not serve the hall's bytes"
-run_wrk "nginx ($processes workers)" "$nginx_url$query"
+
+# The three side by side, in turns, so that a change of the machine's load falls on all three.
+nginx="nginx, $processes workers"
+start_sampler
+for ((round = 1; round <= rounds; round++)); do
+  run_wrk "tipsnake-hall" "$hall$query"
+  run_wrk "tipsnake-hall, If-None-Match" "$hall$query" -H "If-None-Match: $etag"
+  run_wrk "$nginx" "$nginx_url$query"
+done
+stop_sampler
 stop_pid "$nginx_pid"
 nginx_pid=
+show "tipsnake-hall"
+show "tipsnake-hall, If-None-Match"
+show "$nginx"
+memory "under wrk"
 
 # The hall read while its workers verify long sessions.
 python3 "$here/fill_hall.py" submit "$hall" "$scratch"/long/*.session | sed 's/^/  long sessions sent: /'
 start_sampler
 run_wrk "tipsnake-hall, verifying" "$hall$query"
 stop_sampler
+show "tipsnake-hall, verifying"
 python3 "$here/fill_hall.py" states "$hall" "$scratch"/long/*.session | sed 's/^/  long sessions at the end of the run: /'
 memory "under wrk while it verified"
 
-nginx_rps=${rps["nginx ($processes workers)"]}
-echo "tipsnake-hall over nginx: $(ratio "${rps[tipsnake-hall]}" "$nginx_rps"), with If-None-Match:" \
-  "$(ratio "${rps[tipsnake-hall If-None-Match]}" "$nginx_rps"), while verifying: $(ratio "${rps[tipsnake-hall, verifying]}" "$nginx_rps")"
+nginx_rps=$(median "${rps[$nginx]}")
+echo "tipsnake-hall over nginx: $(ratio "$(median "${rps[tipsnake-hall]}")" "$nginx_rps"), with If-None-Match:" \
+  "$(ratio "$(median "${rps[tipsnake-hall, If-None-Match]}")" "$nginx_rps"), while verifying:" \
+  "$(ratio "$(median "${rps[tipsnake-hall, verifying]}")" "$nginx_rps")"

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@ struct Options {
   std::filesystem::path data = hall::DefaultDataFolder();
   std::filesystem::path replayer = hall::OwnProgram().parent_path() / "tipsnake-hall";
   std::filesystem::path session = "tests/session/sessions/ten_minutes_of_hard_games.session";
+  std::shared_ptr<const hall::ReleasedData> released;  // the checksums of data's files
 };
 
 // "1,2,4" as numbers from `low` up; false for anything else.
@@ -108,6 +110,7 @@ void RunWorker(const Options& o, const std::string& bytes, int index, WorkerRun*
   }
   hall::VerifierOptions v;
   v.data = o.data;
+  v.released = o.released;
   v.replayer = o.replayer;
   v.worker = hall::WorkerName(index);
   for (int k = 0; k < o.replays; ++k) {
@@ -171,10 +174,11 @@ int main(int argc, char** argv) {
                  argv[0]);
     return hall::kExitUsage;
   }
+  o.released = std::make_shared<const hall::ReleasedData>(o.data);
   std::ifstream file(o.session, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   hall::Verdict refused;
-  const auto session = file ? hall::ReadSubmission(bytes, o.data, &refused) : std::nullopt;
+  const auto session = file ? hall::ReadSubmission(bytes, *o.released, &refused) : std::nullopt;
   if (!session) {
     std::fprintf(stderr, "%s: not a session this hall replays with %s: %s\n", o.session.c_str(), o.data.c_str(),
                  refused.reason.c_str());
