@@ -26,6 +26,7 @@ import urllib.parse
 
 def record_all(folder, count, prefix, headless, data, fixtures, games, idle_minutes):
     sys.path.insert(0, fixtures)
+    sys.dont_write_bytecode = True  # nothing written into the source tree
     import hall_sessions  # the tests' own recording of sessions
 
     os.makedirs(folder, exist_ok=True)

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # read-hall.sh [--build DIR] [--sessions N] [--games G] [--long N] [--long-minutes M]
 #              [--server-cpus LIST] [--wrk-cpus LIST] [--seconds S] [--connections C] [--rounds R]
+#              [--fixtures DIR]
 # Reading the hall beside nginx. It builds nothing: DIR (default build/default) holds bin/ and
 # game/. A tipsnake-hall serve with its own SQLite file is filled through its API with N distinct
 # sessions (default 100) of G ranked games each (default 3), recorded with the tests' session
-# fixtures (tests/hall/hall_sessions.py) and verified by its 4 workers. Then wrk (2 threads, C
-# connections, default 64, S seconds, default 10) reads GET /v1/hall?limit=50 from it, the same
-# with If-None-Match of its ETag (304s), and the same bytes as a static file from nginx with as
-# many worker processes as the server has processors (LIST, default 0-3; wrk on 4-5), the three
-# in turns R times (default 3). Last, wrk reads the hall once more while its workers verify N
-# long sessions (default 16: 9 games and M minutes in the menu, default 300).
-# It prints the median requests a second of each and their ratios, and the server's VmRSS (the
-# most seen during each part) and VmHWM. Needs wrk, nginx, curl and python3.
+# fixtures (hall_sessions.py in the --fixtures folder, default tests/hall) and verified by its 4
+# workers. Then wrk (2 threads, C connections, default 64, S seconds, default 10) reads
+# GET /v1/hall?limit=50 from it, the same with If-None-Match of its ETag (304s), and the same
+# bytes as a static file from nginx with as many worker processes as the server has processors
+# (LIST, default 4-7; wrk on 8-9), the three in turns R times (default 3). Last, wrk reads the
+# hall once more while its workers verify N long sessions (default 16: 9 games and M minutes in
+# the menu, default 300). It prints the median requests a second of each and their ratios, and
+# the server's VmRSS (the most seen during each part) and VmHWM. Needs wrk, nginx, curl, python3.
 set -uo pipefail
 here=$(cd "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 top=$here/../..
@@ -20,7 +21,7 @@ top=$here/../..
 # shellcheck source=../../tests/support/own_processes.sh
 source "$top/tests/support/own_processes.sh"
 build=$top/build/default sessions=100 games=3 long=16 long_minutes=300 rounds=3
-server_cpus=0-3 wrk_cpus=4-5 seconds=10 connections=64
+server_cpus=4-7 wrk_cpus=8-9 seconds=10 connections=64 fixtures=$top/tests/hall
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 64; }
   case $1 in
@@ -34,12 +35,12 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2 ;;
     --connections) connections=$2 ;;
     --rounds) rounds=$2 ;;
-    *) sed -n '2,3p' "$0" >&2; exit 64 ;;
+    --fixtures) fixtures=$2 ;;
+    *) sed -n '2,4p' "$0" >&2; exit 64 ;;
   esac
   shift 2
 done
 hall_program=$build/bin/tipsnake-hall headless=$build/bin/tipsnake-headless data=$build/game
-fixtures=$top/tests/hall
 for program in "$hall_program" "$headless"; do
   [ -x "$program" ] || { echo "$program is not there: build first" >&2; exit 2; }
 done
@@ -60,6 +61,13 @@ cleanup() {
 }
 at_end cleanup
 fail() { echo "read-hall: $*" >&2; exit 1; }
+hall_alive() {
+  kill -0 "$hall_pid" 2>/dev/null && return 0
+  wait "$hall_pid"
+  local status=$?
+  hall_pid=''
+  fail "tipsnake-hall ended with status $status; its last words: $(tail -5 "$scratch/hall.log")"
+}
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 # wait_until SECONDS COMMAND...: polls COMMAND every 0.05 s until it succeeds.
@@ -96,6 +104,7 @@ run_wrk() {
   shift 2
   taskset -c "$wrk_cpus" wrk -t 2 -c "$connections" -d "${seconds}s" "$@" "$url" >"$out" 2>&1
   figure=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' "$out")
+  hall_alive
   [ -n "$figure" ] || fail "wrk gave no figure for $name: $(cat "$out")"
   rps[$name]+="$figure "
   notes[$name]+=$(grep -E 'Non-2xx|Socket errors' "$out" | tr -s ' \n' ' ')
