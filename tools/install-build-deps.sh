@@ -21,7 +21,12 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpulse-dev libpng-dev googlete
   # for the tests of the text console on terminals of other sizes
   tmux
   # for the fuzz targets (libFuzzer, AddressSanitizer, UBSan)
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  # the hall of fame server: HTTP, JSON, SHA-256, its two databases and its replays' sandbox
+  libcpp-httplib-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libpq-dev libseccomp-dev
+  # for its tests on private PostgreSQL clusters (bench/hall/ also wants wrk and nginx-light,
+  # which it asks for itself)
+  postgresql-15)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # For the tests of the sound output through a private PulseAudio server. A desktop whose sound
 # server is PipeWire's keeps it: installing PulseAudio would replace it, so those tests are skipped.

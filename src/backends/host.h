@@ -47,8 +47,12 @@ class Host {
   // and plays unheard. Asked for the first time when the program first talks to the card.
   virtual AudioOutput* Audio() { return nullptr; }
 
-  // A game has ended with this promille (told for recorded sessions; nothing else uses it).
-  virtual void GameOver(double promille) { (void)promille; }
+  // A game has ended with this promille, in Hard mode or Easy (told for recorded sessions and
+  // the hall of fame's replays; nothing else uses it).
+  virtual void GameOver(double promille, bool hard) {
+    (void)promille;
+    (void)hard;
+  }
 };
 
 }  // namespace tipsnake

@@ -179,7 +179,7 @@ bool RunGameTick(Program& program) {
 
 void EndGame(Program& program) {
   Machine& machine = program.machine;
-  machine.host().GameOver(program.game.Promille);
+  machine.host().GameOver(program.game.Promille, program.settings.Difficulty == GameSettings::kHard);
   DelayMs(machine, 100);
   PlayEffect(machine, program.soundBlaster, program.soundBank, program.settings.EffectsAudible(), kGameOverEffect);
   DelayMs(machine, 1000);

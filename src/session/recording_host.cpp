@@ -98,12 +98,12 @@ TimeOfDay RecordingHost::LocalTime() {
   return e.time;
 }
 
-void RecordingHost::GameOver(double promille) {
+void RecordingHost::GameOver(double promille, bool hard) {
   Event e;
   e.kind = Event::Kind::kGame;
   e.text = PromilleText(promille);
   Add(std::move(e));
-  inner_.GameOver(promille);
+  inner_.GameOver(promille, hard);
 }
 
 void RecordingHost::Finish(int exitCode, const std::filesystem::path& folder) {

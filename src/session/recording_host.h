@@ -25,7 +25,7 @@ class RecordingHost : public Host {
   void RetraceBegan() override;
   TimeOfDay LocalTime() override;
   AudioOutput* Audio() override { return inner_.Audio(); }
-  void GameOver(double promille) override;
+  void GameOver(double promille, bool hard) override;
 
   // Completes the session once the program has ended with `exitCode` in `folder`.
   void Finish(int exitCode, const std::filesystem::path& folder);

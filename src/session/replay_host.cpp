@@ -170,7 +170,7 @@ TimeOfDay ReplayHost::LocalTime() {
   return e->time;
 }
 
-void ReplayHost::GameOver(double promille) {
+void ReplayHost::GameOver(double promille, bool hard) {
   const Event* e = Next();
   if (!e || e->kind != Event::Kind::kGame || e->call != calls_) Diverge("a game ends where it did not in the recording");
   if (const std::string text = PromilleText(promille); e->text != text) {
@@ -178,7 +178,7 @@ void ReplayHost::GameOver(double promille) {
   }
   games_.push_back(e->text);
   ++next_;
-  inner_.GameOver(promille);
+  inner_.GameOver(promille, hard);
 }
 
 void ReplayHost::Finish(int exitCode, const std::filesystem::path& folder) {

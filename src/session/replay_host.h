@@ -33,7 +33,7 @@ class ReplayHost : public Host {
   void RetraceBegan() override;
   TimeOfDay LocalTime() override;
   AudioOutput* Audio() override { return inner_.Audio(); }
-  void GameOver(double promille) override;
+  void GameOver(double promille, bool hard) override;
 
   // Checks the end of the run (exit code, everything played, the final high-score file in
   // `folder`); throws ReplayDiverged when it differs. Nothing is checked after Interrupted().
