@@ -27,18 +27,20 @@ def replayer(folder, child, how):
 
 def body(processes, f):
     a = hs.program_arguments(("--child", "the tipsnake-test-misbehaving-child program"))
+    if not a.child:
+        print("skipped: no tipsnake-test-misbehaving-child in this build")
+        return hs.SKIP
     folder = processes.folder
-    options = ["--workers", "1", "--per-minute", "1000", "--pending", "1000"]
     good = sessions.record(os.path.join(folder, "good.session"), a.headless, a.data, name=b"Budget")
 
-    server = hs.HallServer(processes, a.hall, a.data, "sqlite:" + os.path.join(folder, "hall.sqlite"),
-                           options=options).start()
+    server = hs.sqlite_server(processes, a, workers=1)
     client = server.client
     claim = sessions.long_claim(good, hours=11)
     f.check(len(claim) < 4 << 20, "the long claim fits the body's limit: %d bytes" % len(claim))
     sid = hs.session_id(claim)
     f.equal(client.post_session(claim).status, 202, "eleven hours: the POST")
     verdict = client.verdict(sid)
+    print("eleven hours: %s (%s)" % (verdict.get("refusal"), verdict.get("reason")), flush=True)
     f.equal((verdict["state"], verdict.get("refusal")), ("rejected", "over-budget"),
             "eleven hours: the verdict (%r)" % verdict.get("reason"))
     f.equal(verdict.get("attempts"), 0, "eleven hours: no worker took it")
@@ -48,12 +50,12 @@ def body(processes, f):
     server.stop()
 
     for how, refusal in MISBEHAVIOURS:
-        database = "sqlite:" + os.path.join(folder, "hall-%s.sqlite" % how.replace(" ", "-"))
-        server = hs.HallServer(processes, a.hall, a.data, database, name="serve-" + how.replace(" ", "-"),
-                               options=options + ["--replayer", replayer(folder, a.child, how)]).start()
+        server = hs.sqlite_server(processes, a, name="serve-" + how.replace(" ", "-"), workers=1,
+                                  options=["--replayer", replayer(folder, a.child, how)])
         client = server.client
         f.equal(client.post_session(good).status, 202, how + ": the POST")
         verdict = client.verdict(hs.session_id(good), timeout=240)
+        print("%s: %s (%s)" % (how, verdict.get("refusal"), verdict.get("reason")), flush=True)
         f.equal((verdict["state"], verdict.get("refusal")), ("rejected", refusal),
                 how + ": the verdict (%r)" % verdict.get("reason"))
         f.equal(client.get("/v1/hall").status, 200, how + ": the server answers afterwards")

@@ -64,15 +64,30 @@ class Processes:
         self.folder = folder
         self.started = []  # (name, Popen)
         self.mark = "tipsnake-test-%d-%d" % (os.getpid(), random.SystemRandom().randrange(1 << 30))
-        marks = os.environ.get("TIPSNAKE_TEST_MARKS", "")
-        os.environ["TIPSNAKE_TEST_MARKS"] = (marks + " " + self.mark).strip()
-        ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        self.outer_marks = os.environ.get("TIPSNAKE_TEST_MARKS", "")
+        os.environ["TIPSNAKE_TEST_MARKS"] = (self.outer_marks + " " + self.mark).strip()
+        self._subreaper(True)
         # CTest's watchdog and a test limit end the test with its clean-up, not in the middle.
         signal.signal(signal.SIGTERM, self._terminated)
         limit = os.environ.get("TIPSNAKE_TEST_LIMIT")
         if limit:
             signal.signal(signal.SIGALRM, self._limit)
             signal.alarm(int(limit))
+
+    @staticmethod
+    def _subreaper(on):
+        ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1 if on else 0, 0, 0, 0)
+
+    def run_for_outside(self, command, timeout=120):
+        """Runs a shell command that starts what belongs to whoever started the test (the
+        database's restart: the cluster is the wrapper's to end), so it is not the test's."""
+        env = dict(os.environ, TIPSNAKE_TEST_MARKS=self.outer_marks)
+        self._subreaper(False)
+        try:
+            return subprocess.run(command, shell=True, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  timeout=timeout)
+        finally:
+            self._subreaper(True)
 
     @staticmethod
     def _terminated(signum, frame):
@@ -110,28 +125,18 @@ class Processes:
 
     def leftovers(self):
         """Processes that carry the mark or were left to this one, still running."""
-        found = []
         me = os.getpid()
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit() or int(entry) == me:
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    stat = f.read()
-                parent = int(stat.rsplit(")", 1)[1].split()[1])
-                state = stat.rsplit(")", 1)[1].split()[0]
-                if state == "Z":
-                    continue
-                with open("/proc/%s/environ" % entry, "rb") as f:
-                    environ = f.read().split(b"\0")
-                marked = any(e.startswith(b"TIPSNAKE_TEST_MARKS=") and self.mark.encode() in e.split(b"=", 1)[1].split()
-                             for e in environ)
-                if marked or parent == me:
-                    with open("/proc/%s/cmdline" % entry, "rb") as f:
-                        found.append((int(entry), f.read().replace(b"\0", b" ").decode(errors="replace")))
-            except (OSError, IndexError, ValueError):
-                continue
-        return found
+        return [(pid, command) for pid, (parent, command) in _processes().items()
+                if pid != me and (parent == me or self._marked(pid))]
+
+    def _marked(self, pid):
+        try:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            return False
+        return any(e.startswith(b"TIPSNAKE_TEST_MARKS=") and self.mark.encode() in e.split(b"=", 1)[1].split()
+                   for e in environ)
 
     def finish(self, failures):
         """Ends everything; what was left running fails the test."""
@@ -333,6 +338,18 @@ class HallServer:
 
     def alive(self):
         return self.process is not None and self.process.poll() is None
+
+
+# Rate limits no test reaches: a test's submissions all come from 127.0.0.1.
+NO_RATE_LIMITS = ["--per-minute", "100000", "--pending", "100000"]
+
+
+def sqlite_server(processes, a, name="serve", workers=2, options=()):
+    """A server of its own SQLite file in the test's folder, started, with no rate limits; `a`
+    is the test's program_arguments()."""
+    database = "sqlite:" + os.path.join(processes.folder, name + ".sqlite")
+    return HallServer(processes, a.hall, a.data, database, name=name,
+                      options=["--workers", str(workers)] + NO_RATE_LIMITS + list(options)).start()
 
 
 def hall_rows(client, limit=100):

@@ -17,8 +17,7 @@ SCRIPT_TAG = b"<script>"
 def body(processes, f):
     a = hs.program_arguments()
     folder = processes.folder
-    server = hs.HallServer(processes, a.hall, a.data, "sqlite:" + os.path.join(folder, "hall.sqlite"),
-                           options=["--workers", "2", "--per-minute", "1000", "--pending", "1000"]).start()
+    server = hs.sqlite_server(processes, a)
     client = server.client
     before = client.get("/")
     f.equal(before.status, 200, "GET / before")

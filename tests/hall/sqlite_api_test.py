@@ -74,28 +74,29 @@ def rejected(f, client, sid, refusal, what):
 def body(processes, f):
     a = hs.program_arguments()
     folder = processes.folder
-    server = hs.HallServer(processes, a.hall, a.data, "sqlite:" + os.path.join(folder, "hall.sqlite"),
-                           options=["--workers", "2", "--per-minute", "1000", "--pending", "1000"]).start()
+    server = hs.sqlite_server(processes, a)
     client = server.client
 
     def record(file, **how):
         return sessions.record(os.path.join(folder, file), a.headless, a.data, **how)
 
-    # Kept sessions: the entries their replays end with (an Easy game gives none).
+    # Kept sessions: the entries their replays end with; an entry of no name typed stands too.
     in_hall = {}  # (submission, game) -> name
-    easy = {"easy_info_no_sound.session"}
     for name in ("hard_game.session", "a_game_with_drinks.session", "desktop_every_screen.session",
                  "easy_info_no_sound.session"):
         path = os.path.join(a.sessions, name)
         replayed = sessions.replay(path, a.headless, a.data)
         f.check(replayed.games, name + ": the replay plays a game: " + replayed.stdout + replayed.stderr)
         names = sessions.names_from_replay(replayed)
-        wanted = [] if name in easy else [(i + 1, float(p), sessions.cp437(n)) for i, (p, n) in
-                                          enumerate(zip(replayed.games, names))]
+        wanted = [(i + 1, float(p), sessions.cp437(n)) for i, (p, n) in enumerate(zip(replayed.games, names))]
         with open(path, "rb") as file:
             data = file.read()
         sid, _ = accepted(f, client, data, wanted, name)
-        in_hall.update({(sid, game): n for game, _, n in wanted if n})
+        in_hall.update({(sid, game): n for game, _, n in wanted})
+
+    # Easy games give no entry.
+    easy = record("easy.session", games=2, easy=True)
+    accepted(f, client, easy, [], "two Easy games")
 
     # Sessions of our own whose names enter the hall; the same bytes again go to the same place.
     alpha = record("alpha.session", name=b"Alpha", games=2)
@@ -140,7 +141,7 @@ def body(processes, f):
     rows = whole.json()["entries"]
     f.equal({(r["submission"], r["game"]): r["name"] for r in rows}, in_hall, "the hall's rows")
     f.check(not any(r["submission"] in refused_ids for r in rows), "no damaged copy in the hall")
-    received = {sid: client.submission(sid).json()["received"] for sid, _ in in_hall}
+    received = {r["submission"]: client.submission(r["submission"]).json()["received"] for r in rows}
     order = sorted(rows, key=lambda r: (-float(r["promille"]), received[r["submission"]], r["submission"], r["game"]))
     f.equal([(r["submission"], r["game"]) for r in rows], [(r["submission"], r["game"]) for r in order],
             "the ranking's order")
@@ -203,7 +204,7 @@ def body(processes, f):
     shown = hs.run_command([a.hall, "show", "--from", client.url])
     f.equal(shown.returncode, 0, "show (%s)" % shown.stderr.decode(errors="replace"))
     text = shown.stdout.decode("utf-8", errors="replace")
-    for name in sorted(set(in_hall.values())):
+    for name in sorted(set(in_hall.values()) - {""}):
         f.check(name in text, "show lists %s:\n%s" % (name, text))
     f.check("Damaged" not in text and "Bad" not in text, "show lists no refused name")
 
@@ -211,7 +212,7 @@ def body(processes, f):
     f.equal(page.status, 200, "GET /")
     f.check((page.header("Content-Type") or "").startswith("text/html"), "GET / is HTML")
     for name in set(in_hall.values()):
-        f.check(name.encode() in page.body, "the page shows " + name)
+        f.check((name or "(no name)").encode() in page.body, "the page shows %r" % name)
     f.check(server.alive(), "the server still runs")
 
 
