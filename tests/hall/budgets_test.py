@@ -7,6 +7,7 @@ afterwards and nothing of the child left running."""
 import os
 import stat
 
+import hall_processes as hp
 import hall_server as hs
 import hall_sessions as sessions
 
@@ -26,10 +27,10 @@ def replayer(folder, child, how):
 
 
 def body(processes, f):
-    a = hs.program_arguments(("--child", "the tipsnake-test-misbehaving-child program"))
+    a = hp.program_arguments(("--child", "the tipsnake-test-misbehaving-child program"))
     if not a.child:
         print("skipped: no tipsnake-test-misbehaving-child in this build")
-        return hs.SKIP
+        return hp.SKIP
     folder = processes.folder
     good = sessions.record(os.path.join(folder, "good.session"), a.headless, a.data, name=b"Budget")
 
@@ -62,12 +63,12 @@ def body(processes, f):
         f.equal(client.get("/").status, 200, how + ": the page afterwards")
         # The verdict is stored once the child has ended; nothing of it may run on.
         try:
-            hs.wait_for(lambda: not hs.descendants(server.process.pid), 10, how + ": the child to be gone")
+            hp.wait_for(lambda: not hp.descendants(server.process.pid), 10, how + ": the child to be gone")
         except TimeoutError:
-            f.check(False, how + ": left running by the server: %r" % hs.descendants(server.process.pid))
+            f.check(False, how + ": left running by the server: %r" % hp.descendants(server.process.pid))
         f.check(server.alive(), how + ": the server still runs")
         server.stop()
 
 
 if __name__ == "__main__":
-    hs.main_of(body)
+    hp.main_of(body)

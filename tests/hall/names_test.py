@@ -6,6 +6,7 @@ page. A game that asks for no name takes the name of the game before it."""
 import html
 import os
 
+import hall_processes as hp
 import hall_server as hs
 import hall_sessions as sessions
 
@@ -15,7 +16,7 @@ SCRIPT_TAG = b"<script>"
 
 
 def body(processes, f):
-    a = hs.program_arguments()
+    a = hp.program_arguments()
     folder = processes.folder
     server = hs.sqlite_server(processes, a)
     client = server.client
@@ -62,7 +63,7 @@ def body(processes, f):
     for name in wanted.values():
         f.check(name in shown, "the page shows %r" % name)
 
-    listed = hs.run_command([a.hall, "show", "--from", client.url])
+    listed = hp.run_command([a.hall, "show", "--from", client.url])
     f.equal(listed.returncode, 0, "show")
     out = listed.stdout.decode("utf-8", errors="replace")
     for name in (sessions.cp437(b"\x84\x94\x01"), "O'Neil", "<script>"):
@@ -70,4 +71,4 @@ def body(processes, f):
 
 
 if __name__ == "__main__":
-    hs.main_of(body)
+    hp.main_of(body)

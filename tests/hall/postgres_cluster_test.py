@@ -12,6 +12,7 @@ import signal
 import threading
 import time
 
+import hall_processes as hp
 import hall_server as hs
 import hall_sessions as sessions
 
@@ -60,7 +61,7 @@ def replaying_worker(workers, since=0.5):
     for worker in workers:
         if worker.poll() is not None:
             continue
-        for pid, _ in hs.descendants(worker.pid):
+        for pid, _ in hp.descendants(worker.pid):
             try:
                 with open("/proc/%d/stat" % pid) as f:
                     started = int(f.read().rsplit(")", 1)[1].split()[19]) / ticks
@@ -72,12 +73,12 @@ def replaying_worker(workers, since=0.5):
 
 
 def body(processes, f):
-    a = hs.program_arguments()
+    a = hp.program_arguments()
     url = os.environ.get("TIPSNAKE_TEST_POSTGRES_URL")
     restart = os.environ.get("TIPSNAKE_TEST_POSTGRES_RESTART")
     if not url or not restart:
         print("skipped: no private PostgreSQL (run under tests/support/private_postgres.sh)")
-        return hs.SKIP
+        return hp.SKIP
     folder = processes.folder
     made = record_all(folder, a)
     f.equal(len(made), 30, "sessions made")
@@ -123,16 +124,16 @@ def body(processes, f):
         t.start()
     try:
         # A worker killed while it replays; its job waits for the lease to end.
-        victim = hs.wait_for(lambda: replaying_worker(workers), 120, "a worker in the middle of a replay", 0.02)
+        victim = hp.wait_for(lambda: replaying_worker(workers), 120, "a worker in the middle of a replay", 0.02)
         verifying = [sid for sid in wanted if servers[0].client.submission(sid).json().get("state") == "verifying"]
         f.check(verifying, "a submission is verifying when the worker is killed")
-        orphans = hs.descendants(victim.pid)
+        orphans = hp.descendants(victim.pid)
         victim.send_signal(signal.SIGKILL)
         victim.wait()
         workers.append(processes.start("worker3", [a.hall, "verify", "--database", url, "--lease", str(LEASE),
                                                    "--data", a.data]))
         try:
-            hs.wait_for(lambda: not any(pid_alive(p) for p, _ in orphans), 10, "the killed worker's child to end")
+            hp.wait_for(lambda: not any(pid_alive(p) for p, _ in orphans), 10, "the killed worker's child to end")
         except TimeoutError:
             f.check(False, "the killed worker's replay child runs on: %r" % orphans)
 
@@ -161,7 +162,7 @@ def body(processes, f):
         states = {sid: client.submission(sid).json() for sid in wanted}
         return states if all(s["state"] in ("accepted", "rejected") for s in states.values()) else None
 
-    states = hs.wait_for(all_verified, 240, "every submission's verdict", 0.5)
+    states = hp.wait_for(all_verified, 240, "every submission's verdict", 0.5)
     for sid, state in states.items():
         what = files[sid]
         if f.equal(state["state"], "accepted", "%s: the verdict (%r)" % (what, state.get("reason"))):
@@ -191,4 +192,4 @@ def pid_alive(pid):
 
 
 if __name__ == "__main__":
-    hs.main_of(body)
+    hp.main_of(body)

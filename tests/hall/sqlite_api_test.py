@@ -7,6 +7,7 @@ kept out of the hall, the size limit, the ranking's pages and ETag, the session'
 import os
 import re
 
+import hall_processes as hp
 import hall_server as hs
 import hall_sessions as sessions
 
@@ -72,7 +73,7 @@ def rejected(f, client, sid, refusal, what):
 
 
 def body(processes, f):
-    a = hs.program_arguments()
+    a = hp.program_arguments()
     folder = processes.folder
     server = hs.sqlite_server(processes, a)
     client = server.client
@@ -186,22 +187,22 @@ def body(processes, f):
     # The command line.
     delta = os.path.join(folder, "delta.session")
     sessions.record(delta, a.headless, a.data, name=b"Delta")
-    sent = hs.run_command([a.hall, "send", delta, "--to", client.url])
+    sent = hp.run_command([a.hall, "send", delta, "--to", client.url])
     f.equal(sent.returncode, 0, "send of a good session (%s)" % sent.stderr.decode(errors="replace"))
     in_hall[(hs.session_id(open(delta, "rb").read()), 1)] = "Delta"
     bad = os.path.join(folder, "bad.session")
     with open(bad, "wb") as file:
         file.write(sessions.changed_frame(record("bad-original.session", name=b"Bad")))
-    sent = hs.run_command([a.hall, "send", bad, "--to", client.url])
+    sent = hp.run_command([a.hall, "send", bad, "--to", client.url])
     f.equal(sent.returncode, 1, "send of a session that replays otherwise (%s)" % sent.stderr.decode(errors="replace"))
     noise = os.path.join(folder, "noise.session")
     with open(noise, "wb") as file:
         file.write(sessions.noise(seed=22))
-    f.equal(hs.run_command([a.hall, "send", noise, "--to", client.url]).returncode, 1, "send of noise")
+    f.equal(hp.run_command([a.hall, "send", noise, "--to", client.url]).returncode, 1, "send of noise")
     nobody = "http://127.0.0.1:%d" % hs.free_port()
-    f.equal(hs.run_command([a.hall, "send", delta, "--to", nobody]).returncode, 2, "send to no server")
-    f.equal(hs.run_command([a.hall, "send", delta]).returncode, 64, "send without --to")
-    shown = hs.run_command([a.hall, "show", "--from", client.url])
+    f.equal(hp.run_command([a.hall, "send", delta, "--to", nobody]).returncode, 2, "send to no server")
+    f.equal(hp.run_command([a.hall, "send", delta]).returncode, 64, "send without --to")
+    shown = hp.run_command([a.hall, "show", "--from", client.url])
     f.equal(shown.returncode, 0, "show (%s)" % shown.stderr.decode(errors="replace"))
     text = shown.stdout.decode("utf-8", errors="replace")
     for name in sorted(set(in_hall.values()) - {""}):
@@ -217,4 +218,4 @@ def body(processes, f):
 
 
 if __name__ == "__main__":
-    hs.main_of(body)
+    hp.main_of(body)
