@@ -6,6 +6,7 @@ afterwards and nothing of the child left running."""
 
 import os
 import stat
+import threading
 
 import hall_processes as hp
 import hall_server as hs
@@ -46,6 +47,17 @@ def body(processes, f):
             "eleven hours: the verdict (%r)" % verdict.get("reason"))
     f.equal(verdict.get("attempts"), 0, "eleven hours: no worker took it")
     f.check(client.get("/v1/submissions/%s/session" % sid).status in (200, 404), "eleven hours: its session")
+    # A client that stops sending in the middle of its body is cut off; the others are served
+    # meanwhile.
+    stalled = {}
+    thread = threading.Thread(target=lambda: stalled.update(seconds=client.stalled_post()))
+    thread.start()
+    f.equal(client.get("/v1/hall").status, 200, "the hall answers beside a stalled client")
+    thread.join()
+    print("a stalled client was cut off after %.1f s" % stalled["seconds"] if stalled.get("seconds") else
+          "a stalled client was not cut off", flush=True)
+    f.check(stalled.get("seconds") is not None, "a client stalled in its body is cut off")
+
     f.equal(client.post_session(good).status, 202, "a good session after it")
     f.equal(client.verdict(hs.session_id(good))["state"], "accepted", "a good session after it: the verdict")
     server.stop()

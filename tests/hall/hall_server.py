@@ -7,7 +7,9 @@ import http.client
 import json
 import os
 import re
+import select
 import socket
+import time
 
 from hall_processes import wait_for
 
@@ -60,17 +62,25 @@ class Client:
         return self.request("POST", "/v1/submissions", body=data,
                             headers={"Content-Type": "application/octet-stream"})
 
-    def post_raw(self, data, chunk=65536):
-        """POSTs `data` and reads the answer even when the server stops reading the body and
-        answers before it has all come (a 413 as it arrives)."""
+    def post_raw(self, data, chunked=False, piece=65536):
+        """POSTs `data` (with its length, or in chunks) and reads the answer even when the server
+        answers before the body has all come (a 413 as it arrives): the sending stops as soon as
+        an answer is there."""
         s = socket.create_connection((self.host, self.port), timeout=self.timeout)
         try:
+            length = "Transfer-Encoding: chunked" if chunked else "Content-Length: %d" % len(data)
             head = ("POST /v1/submissions HTTP/1.1\r\nHost: %s:%d\r\nContent-Type: application/octet-stream\r\n"
-                    "Content-Length: %d\r\nConnection: close\r\n\r\n" % (self.host, self.port, len(data)))
+                    "%s\r\nConnection: close\r\n\r\n" % (self.host, self.port, length))
             s.sendall(head.encode())
             try:
-                for i in range(0, len(data), chunk):
-                    s.sendall(data[i:i + chunk])
+                for i in range(0, len(data), piece):
+                    if select.select([s], [], [], 0)[0]:
+                        break
+                    part = data[i:i + piece]
+                    s.sendall(b"%x\r\n%s\r\n" % (len(part), part) if chunked else part)
+                else:
+                    if chunked:
+                        s.sendall(b"0\r\n\r\n")
             except (BrokenPipeError, ConnectionResetError):
                 pass
             response = http.client.HTTPResponse(s)
@@ -84,6 +94,26 @@ class Client:
             except (ConnectionResetError, http.client.IncompleteRead) as e:
                 body = getattr(e, "partial", b"")
             return Answer(response.status, response.headers, body)
+        finally:
+            s.close()
+
+    def stalled_post(self, sent=10, declared=1000, timeout=60):
+        """Starts a POST of `declared` bytes, sends `sent` of them and no more; returns the
+        seconds until the server gave up on it (closed or answered), None when it waited
+        `timeout`."""
+        s = socket.create_connection((self.host, self.port), timeout=timeout)
+        try:
+            s.sendall(b"POST /v1/submissions HTTP/1.1\r\nHost: %s:%d\r\nContent-Length: %d\r\n\r\n%s"
+                      % (self.host.encode(), self.port, declared, b"t" * sent))
+            started = time.monotonic()
+            try:
+                while s.recv(65536):
+                    pass
+            except socket.timeout:
+                return None
+            except ConnectionResetError:
+                pass
+            return time.monotonic() - started
         finally:
             s.close()
 

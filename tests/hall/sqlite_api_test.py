@@ -135,6 +135,8 @@ def body(processes, f):
     # The body's limit: 4 MiB is read (and is no session), one byte more is too large.
     problem(f, client.post_raw(b"x" * (4 * MIB)), 415, "not-a-session", "4 MiB")
     problem(f, client.post_raw(b"x" * (4 * MIB + 1)), 413, "too-large", "4 MiB + 1")
+    problem(f, client.post_raw(b"x" * (4 * MIB), chunked=True), 415, "not-a-session", "4 MiB in chunks")
+    problem(f, client.post_raw(b"x" * (16 * MIB), chunked=True), 413, "too-large", "16 MiB in chunks")
 
     # The ranking: one row a page, following Link rel="next", is the whole ranking in its order.
     whole = client.get("/v1/hall")
@@ -215,6 +217,14 @@ def body(processes, f):
     for name in set(in_hall.values()):
         f.check((name or "(no name)").encode() in page.body, "the page shows %r" % name)
     f.check(server.alive(), "the server still runs")
+
+    # Past --per-minute, 429 with the seconds to wait.
+    strict = hs.sqlite_server(processes, a, name="serve-strict", options=["--per-minute", "3"])
+    statuses = [strict.client.post_session(sessions.noise(size=100, seed=n)).status for n in range(3)]
+    f.equal(statuses, [415] * 3, "three submissions in a minute")
+    too_many = strict.client.post_session(beta)
+    problem(f, too_many, 429, "too-many", "the fourth in a minute")
+    f.check((too_many.header("Retry-After") or "").isdigit(), "429's Retry-After: %r" % too_many.header("Retry-After"))
 
 
 if __name__ == "__main__":
