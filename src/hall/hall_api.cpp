@@ -126,7 +126,7 @@ void HallApi::Impl::Submit(const httplib::Request& req, httplib::Response& res) 
   }
   NewSubmission added{id, "", req.remote_addr, Now(), 0, std::nullopt};
   Verdict refused;
-  if (const auto recorded = ReadSubmission(req.body, options.data, &refused)) {
+  if (const auto recorded = ReadSubmission(req.body, *options.data, &refused)) {
     added.bytes = req.body;
     added.retraces = recorded->retraces;
   } else {

@@ -12,8 +12,10 @@ namespace tipsnake::hall {
 
 class Store;
 
+struct ReleasedData;
+
 struct ApiOptions {
-  std::filesystem::path data;  // the released data set, for checking versions and data files
+  const ReleasedData* data = nullptr;  // for checking versions and data files
   bool watch = false;          // the game's page is served under /page/
   double perMinute = 30;       // submissions a minute from one address
   int pending = 10;            // of one address's submissions waiting for their verdict

@@ -22,7 +22,7 @@ int RunReplayChild(const std::filesystem::path& data, const std::filesystem::pat
     verdict.refusal = Refusal::kNotASession;
     verdict.reason = "The session is larger than 4 MiB.";
   } else {
-    verdict = CheckSession(bytes, data, scratch, LockDown);
+    verdict = CheckSession(bytes, data, scratch, [](const std::filesystem::path& s, std::string* e) { return LockDown(s, e); });
   }
   out << VerdictJson(verdict) << '\n';
   out.flush();

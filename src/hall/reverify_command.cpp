@@ -27,7 +27,7 @@ int Reverify(const ServeOptions& options) {
     std::cerr << "tipsnake-hall: cannot open the database: " << error << "\n";
     return 1;
   }
-  const VerifierOptions verifier{options.data, options.replayer, WorkerName(0), options.leaseSeconds, 0};
+  const VerifierOptions verifier{options.data, std::make_shared<const ReleasedData>(options.data), options.replayer, WorkerName(0), options.leaseSeconds, 0};
   int checked = 0, rotten = 0;
   for (const std::string& id : store->Accepted()) {
     const auto stored = store->Find(id);

@@ -11,6 +11,7 @@
 #include "dos/dos_names.h"
 #include "hall/commands.h"
 #include "hall/hall_api.h"
+#include "hall/session_check.h"
 #include "hall/store.h"
 #include "hall/verifier.h"
 
@@ -63,8 +64,9 @@ class EndSignals {
 
 std::vector<std::thread> StartWorkers(Store& store, const ServeOptions& options, int count, const std::atomic<bool>& stop) {
   std::vector<std::thread> threads;
+  const auto released = std::make_shared<const ReleasedData>(options.data);
   for (int i = 0; i < count; ++i) {
-    VerifierOptions v{options.data, options.replayer, WorkerName(i), options.leaseSeconds, 0.1};
+    VerifierOptions v{options.data, released, options.replayer, WorkerName(i), options.leaseSeconds, 0.1};
     threads.emplace_back([&store, v, &stop] { Verifier(store, v).Run(stop); });
   }
   return threads;
@@ -111,9 +113,12 @@ int Serve(const ServeOptions& options) {
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(5);
-  ApiOptions api{options.data, options.page.has_value(), options.perMinute, options.pending, nullptr};
+  const ReleasedData released(options.data);
+  ApiOptions api{&released, options.page.has_value(), options.perMinute, options.pending, nullptr};
   HallApi hall(*store, api);
   hall.Install(server);
+  server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+  server.set_file_extension_and_mimetype_mapping("js", "text/javascript");
   if (options.page && !server.set_mount_point("/page", options.page->string())) {
     std::cerr << "tipsnake-hall: --page " << options.page->string() << " is not a folder\n";
     return kExitUsage;

@@ -23,7 +23,9 @@ Verdict Refused(Refusal refusal, std::string reason) {
 
 }  // namespace
 
-std::optional<session::Session> ReadSubmission(std::string_view bytes, const std::filesystem::path& data, Verdict* refused) {
+ReleasedData::ReleasedData(std::filesystem::path from) : folder(std::move(from)), files(session::Begin(folder, {}).data) {}
+
+std::optional<session::Session> ReadSubmission(std::string_view bytes, const ReleasedData& data, Verdict* refused) {
   std::string error;
   auto recorded = session::Parse(bytes, &error);
   if (!recorded) {
@@ -35,12 +37,13 @@ std::optional<session::Session> ReadSubmission(std::string_view bytes, const std
                                                    "\"; this hall replays \"" + std::string(session::kProgramVersion) + "\" only.");
     return std::nullopt;
   }
-  if (const std::string why = session::CheckCompatible(*recorded, data); !why.empty()) {
-    // The reason names the file; the hall's own folder is nobody else's business.
-    std::string reason = why;
-    if (const auto at = reason.find(" in " + data.string()); at != std::string::npos) reason.erase(at, 4 + data.string().size());
-    if (const auto at = reason.find(", which is in " + data.string()); at != std::string::npos) reason.erase(at);
-    *refused = Refused(Refusal::kOtherData, "Recorded with other data files than this hall's: " + reason + ".");
+  for (std::size_t i = 0; i < data.files.size(); ++i) {
+    const session::DataChecksum& ours = data.files[i];
+    if (recorded->data[i] == ours) continue;
+    const std::string why = !recorded->data[i].checksum ? "the session was recorded without " + ours.name
+                            : !ours.checksum           ? "the session was recorded with " + ours.name + ", which this hall lacks"
+                                                       : "its " + ours.name + " is not this hall's";
+    *refused = Refused(Refusal::kOtherData, "Recorded with other data files than this hall's: " + why + ".");
     return std::nullopt;
   }
   if (OverPlayLimit(*recorded)) {
@@ -54,7 +57,7 @@ std::optional<session::Session> ReadSubmission(std::string_view bytes, const std
 Verdict CheckSession(std::string_view bytes, const std::filesystem::path& data, const std::filesystem::path& scratch,
                      const LockDownStep& lockDown) {
   Verdict verdict;
-  const auto recorded = ReadSubmission(bytes, data, &verdict);
+  const auto recorded = ReadSubmission(bytes, ReleasedData(data), &verdict);
   if (!recorded) return verdict;
   std::string error;
   if (!session::PrepareScratchFolder(*recorded, data, scratch, &error)) {

@@ -57,7 +57,7 @@ class LeaseKeeper {
 
 Verdict ReplayInChild(const VerifierOptions& options, const std::string& bytes) {
   Verdict refused;
-  const auto recorded = ReadSubmission(bytes, options.data, &refused);
+  const auto recorded = ReadSubmission(bytes, options.released ? *options.released : ReleasedData(options.data), &refused);
   if (!recorded) return refused;
   const session::ScratchFolder scratch;  // the parent's: removed even when the child is killed
   std::error_code ec;

@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "hall/session_check.h"
 #include "hall/store.h"
 
 // A verifier worker: takes a job from the queue, replays it in a limited, locked-down child,
@@ -14,6 +16,7 @@ inline constexpr int kMaxAttempts = 3;
 
 struct VerifierOptions {
   std::filesystem::path data;      // the released data set
+  std::shared_ptr<const ReleasedData> released;  // its checksums
   std::filesystem::path replayer;  // the program run as `PATH replay-child --data D --scratch S`
   std::string worker;              // this worker's name in the queue (host, process, thread)
   int leaseSeconds = 30;

@@ -122,7 +122,7 @@ TEST(SessionCheck, ChangedSessionsAreRefusedWithTheirReason) {
       {"a key", changed("1094 274407500 key 0 77", "1094 274407500 key 0 72"), Refusal::kReplayDiffers, "differs from the recording at retrace"},
       {"a checksum", changed("frame 140 7efa5a77d6c9fbda", "frame 140 7efa5a77d6c9fbdb"), Refusal::kReplayDiffers, "at retrace 140"},
       {"the version", changed("version Tipsnake 2.2 (port 1)", "version Tipsnake 2.3"), Refusal::kOtherVersion, "\"Tipsnake 2.3\""},
-      {"a data file", changed("data zt22spr.dat 6f6269fb3a41d65b", "data zt22spr.dat 6f6269fb3a41d65c"), Refusal::kOtherData, "zt22spr.dat"},
+      {"a data file", changed("data zt22spr.dat 6f6269fb3a41d65b", "data zt22spr.dat 6f6269fb3a41d65c"), Refusal::kOtherData, "its zt22spr.dat is not this hall's"},
       {"cut off", good.substr(0, good.size() / 2), Refusal::kNotASession, "line "},
       {"noise", std::string(102400, '\x9c'), Refusal::kNotASession, "line 1"},
   };
@@ -140,7 +140,7 @@ TEST(SessionCheck, TenHoursOfClaimedPlayAreRefusedBeforeAnythingPlays) {
   session::Session parsed = *session::Parse(s, nullptr);
   parsed.events.back().at = static_cast<Ticks>(10.5 * 3600) * kTicksPerSecond;
   Verdict refused;
-  EXPECT_FALSE(ReadSubmission(session::Format(parsed), OurData(), &refused));
+  EXPECT_FALSE(ReadSubmission(session::Format(parsed), ReleasedData(OurData()), &refused));
   EXPECT_EQ(refused.refusal, Refusal::kOverBudget);
   EXPECT_NE(refused.reason.find("10 hours"), std::string::npos) << refused.reason;
 }
