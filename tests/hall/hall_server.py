@@ -1,5 +1,5 @@
-"""A `tipsnake-hall serve` for a test, on a free port of 127.0.0.1 with its own folders, and an
-HTTP client that shows every answer as it came (no redirect followed).
+"""A `tipsnake-hall serve` for a test, on a port of 127.0.0.1 the system picks, with folders of
+its own, and an HTTP client that shows every answer as it came (no redirect followed).
 """
 
 import hashlib
@@ -9,12 +9,15 @@ import os
 import re
 import select
 import socket
+import subprocess
+import threading
 import time
 
 from hall_processes import wait_for
 
 
 def free_port():
+    """A port of 127.0.0.1 that nobody listens on (for a client that must find no server)."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
@@ -138,7 +141,7 @@ class Client:
 
 
 class HallServer:
-    """`tipsnake-hall serve` on a free port of 127.0.0.1."""
+    """`tipsnake-hall serve` on a port of 127.0.0.1 the system picks."""
 
     def __init__(self, processes, program, data, database, name="serve", options=()):
         self.processes, self.program, self.data = processes, program, data
@@ -147,26 +150,38 @@ class HallServer:
         self.client = None
 
     def start(self, timeout=60):
+        """Starts it on a port the system picks and returns once it answers there; the port is
+        the one its "listening on http://HOST:PORT/" line names."""
         home = os.path.join(self.processes.folder, self.name + "-home")
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_STATE_HOME=os.path.join(home, "state"))
-        for attempt in range(5):
-            port = free_port()
-            argv = [self.program, "serve", "--listen", "127.0.0.1:%d" % port, "--database", self.database,
-                    "--data", self.data] + self.options
-            self.process = self.processes.start("%s-%d" % (self.name, attempt), argv, env=env)
-            self.client = Client("127.0.0.1", port)
-            # Up once it answers; a port taken meanwhile by someone else ends it: another port.
-            wait_for(lambda: self.process.poll() is not None or self.client.answers(), timeout,
-                     "%s to answer on port %d" % (self.name, port))
-            if self.process.poll() is None:
-                return self
-            with open(self.processes.log("%s-%d" % (self.name, attempt)), "rb") as f:
+        argv = [self.program, "serve", "--listen", "127.0.0.1:0", "--database", self.database,
+                "--data", self.data] + self.options
+        self.process = self.processes.start(self.name, argv, stdout=subprocess.PIPE, env=env)
+        listening = {}
+        told = threading.Event()
+
+        def read(out):  # its standard output into its log, the listening line noted
+            with open(self.processes.log(self.name), "ab") as log:
+                for line in out:
+                    log.write(line)
+                    log.flush()
+                    m = re.search(rb"listening on http://[0-9.]+:(\d+)/", line)
+                    if m and not told.is_set():
+                        listening["port"] = int(m.group(1))
+                        told.set()
+            told.set()
+
+        threading.Thread(target=read, args=(self.process.stdout,), daemon=True).start()
+        if not told.wait(timeout) or "port" not in listening:
+            self.processes.stop(self.process)
+            with open(self.processes.log(self.name), "rb") as f:
                 log = f.read().decode(errors="replace")
-            if not re.search(r"address|bind|in use", log, re.I):
-                raise RuntimeError("%s ended at its start (exit code %d):\n%s" % (self.name, self.process.returncode, log))
-        raise RuntimeError("%s found no free port" % self.name)
+            raise RuntimeError("%s did not say where it listens (exit code %r):\n%s" % (self.name, self.process.returncode, log))
+        self.client = Client("127.0.0.1", listening["port"])
+        wait_for(self.client.answers, timeout, "%s to answer on port %d" % (self.name, listening["port"]))
+        return self
 
     def stop(self):
         if self.process:
