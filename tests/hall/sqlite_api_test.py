@@ -191,12 +191,14 @@ def body(processes, f):
     sessions.record(delta, a.headless, a.data, name=b"Delta")
     sent = hp.run_command([a.hall, "send", delta, "--to", client.url])
     f.equal(sent.returncode, 0, "send of a good session (%s)" % sent.stderr.decode(errors="replace"))
+    f.check(b"accepted" in sent.stdout and b"Delta" in sent.stdout, "send says the verdict: %r" % sent.stdout)
     in_hall[(hs.session_id(open(delta, "rb").read()), 1)] = "Delta"
     bad = os.path.join(folder, "bad.session")
     with open(bad, "wb") as file:
         file.write(sessions.changed_frame(record("bad-original.session", name=b"Bad")))
     sent = hp.run_command([a.hall, "send", bad, "--to", client.url])
     f.equal(sent.returncode, 1, "send of a session that replays otherwise (%s)" % sent.stderr.decode(errors="replace"))
+    f.check(b"replay-differs" in sent.stdout, "send says the refusal: %r" % sent.stdout)
     noise = os.path.join(folder, "noise.session")
     with open(noise, "wb") as file:
         file.write(sessions.noise(seed=22))
