@@ -155,7 +155,8 @@ int Show(const std::string& from, int limit) {
   for (const auto& e : j["entries"]) {
     char line[64];
     std::snprintf(line, sizeof line, "%3d. %8s promille  ", ++rank, Field(e, "promille").c_str());
-    std::cout << line << Field(e, "name") << "  " << Field(e, "date") << "  " << Field(e, "submission").substr(0, 12) << "\n";
+    const std::string name = Field(e, "name");
+    std::cout << line << (name.empty() ? "(no name)" : name) << "  " << Field(e, "date") << "  " << Field(e, "submission").substr(0, 12) << "\n";
   }
   return 0;
 }

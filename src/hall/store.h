@@ -61,6 +61,13 @@ struct HallCursor {
   int game = 0;
 };
 
+// The most rows one call of Store::Hall returns.
+inline constexpr int kMostHallRows = 1000;
+
+// A Store is used by many threads at once. An operation whose database cannot be reached (a
+// PostgreSQL store tries again on new connections for a while first) gives its empty answer
+// (false, nullopt, 0, no rows) and says why on the standard error: an Add that returns false
+// for a submission that Find does not find has failed.
 class Store {
  public:
   virtual ~Store() = default;
@@ -79,7 +86,7 @@ class Store {
   virtual int PendingFrom(const std::string& address) = 0;
 
   // The ranking: the best promille first; on a tie the earlier submission, then the id, then the
-  // game. At most `limit` rows after `after`.
+  // game. At most `limit` rows (and never more than kMostHallRows) after `after`.
   virtual std::vector<HallRow> Hall(int limit, const std::optional<HallCursor>& after) = 0;
   // The cursor of one row of the ranking, for ?after=ID.GAME; nullopt when there is no such row.
   virtual std::optional<HallCursor> CursorOf(const std::string& submission, int game) = 0;
