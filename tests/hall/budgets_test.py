@@ -29,9 +29,6 @@ def replayer(folder, child, how):
 
 def body(processes, f):
     a = hp.program_arguments(("--child", "the tipsnake-test-misbehaving-child program"))
-    if not a.child:
-        print("skipped: no tipsnake-test-misbehaving-child in this build")
-        return hp.SKIP
     folder = processes.folder
     good = sessions.record(os.path.join(folder, "good.session"), a.headless, a.data, name=b"Budget")
 
