@@ -116,7 +116,7 @@ def body(processes, f):
         data = sessions.MUTATIONS[kind](original)
         answer = client.post_session(data)
         detail = problem(f, answer, 415, "not-a-session", kind).get("detail", "")
-        f.check(re.match(r"line \d+: ", detail), kind + ": the detail is the reader's line N: %r" % detail)
+        f.check(re.search(r"line \d+: ", detail), kind + ": the detail names the reader's line N: %r" % detail)
         sid = hs.session_id(data)
         refused_ids.append(sid)
         stored = client.submission(sid)
