@@ -99,12 +99,15 @@ EntryWatch::EntryWatch(Host& inner, const session::Session& session, std::filesy
 
 void EntryWatch::TakeTypedName() {
   if (games_.empty() || games_.back().row == 0 || games_.back().name) return;
+  Game& game = games_.back();
   const auto text = session::ReadScores(folder_);
-  const auto rows = text ? ReadScoreRows(*text) : std::nullopt;
-  if (!rows) return;
-  std::string name = rows->name[games_.back().row - 1];
+  // A run that ended before its name was entered left the table as it was.
+  if (!text || *text == game.tableBefore) return;
+  const auto rows = ReadScoreRows(*text);
+  if (!rows || std::abs(rows->promille[game.row - 1] - game.promilleValue) > 0.005) return;
+  std::string name = rows->name[game.row - 1];
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  games_.back().name = Cp437ToUtf8(name);
+  game.name = Cp437ToUtf8(name);
 }
 
 void EntryWatch::GameOver(double promille, bool hard) {
@@ -116,8 +119,10 @@ void EntryWatch::GameOver(double promille, bool hard) {
   game.promille = session::PromilleText(promille);
   game.promilleMilli = std::isfinite(promille) ? std::llround(promille * 1000) : 0;
   // The table the result screen reads next: the first row it beats is where the name goes.
+  game.promilleValue = promille;
   if (hard) {
     const auto text = session::ReadScores(folder_);
+    game.tableBefore = text.value_or("");
     if (const auto rows = text ? ReadScoreRows(*text) : std::nullopt) {
       for (int row = 1; row <= 10 && game.row == 0; ++row) {
         if (promille > rows->promille[row - 1]) game.row = row;

@@ -31,7 +31,9 @@ class EntryWatch : public session::ReplayHost {
     bool hard = false;
     std::string promille;
     std::int64_t promilleMilli = 0;
+    double promilleValue = 0;
     int row = 0;  // the row its name goes into, 0 for none
+    std::string tableBefore;  // the high-score file its result screen read
     std::optional<std::string> name;
   };
   void TakeTypedName();

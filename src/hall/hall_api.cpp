@@ -10,6 +10,7 @@
 #include "hall/api_json.h"
 #include "hall/hall_page.h"
 #include "hall/rate_limit.h"
+#include "hall/replay_child.h"
 #include "hall/session_check.h"
 #include "hall/sha256.h"
 #include "hall/store.h"
@@ -109,6 +110,9 @@ void HallApi::Impl::Submit(const httplib::Request& req, httplib::Response& res) 
     return Answer(res, {429, "too-many", "Too many submissions",
                         "This address has sent too many sessions in the last minute; try again in " + std::to_string(wait) + " s."});
   }
+  if (req.body.size() > kMaxSubmissionBytes) {
+    return Answer(res, {413, "too-large", "The session is too large", "A session file may hold at most 4 MiB."});
+  }
   const std::string id = Sha256Hex(req.body);
   if (const auto known = store.Find(id)) {
     if (!known->hasSession && known->state == State::kRejected && known->verdict.refusal == Refusal::kNotASession) {
@@ -177,10 +181,14 @@ void HallApi::Impl::Hall(const httplib::Request& req, httplib::Response& res) {
     if (const auto it = made.find(query); it != made.end() && it->second.revision == revision) page = it->second;
   }
   if (page.revision != revision) {
-    const auto rows = Rows(limit, after);
+    // One row more than asked tells whether a page follows.
+    auto rows = Rows(limit + 1, after);
     if (!rows) return Answer(res, {400, "bad-query", "A wrong place in the hall", "after names no entry of the hall: use the next link of a page."});
     page.revision = revision;
-    if (static_cast<int>(rows->size()) == limit) page.next = "/v1/hall?limit=" + std::to_string(limit) + "&after=" + CursorText(rows->back());
+    if (static_cast<int>(rows->size()) > limit) {
+      rows->resize(static_cast<std::size_t>(limit));
+      page.next = "/v1/hall?limit=" + std::to_string(limit) + "&after=" + CursorText(rows->back());
+    }
     page.body = HallJson(*rows, page.next);
     std::lock_guard lock(madeMutex);
     if (made.size() > 4096) made.clear();
@@ -201,10 +209,14 @@ void HallApi::Impl::Page(const httplib::Request& req, httplib::Response& res) {
     after = req.get_param_value("after");
     from = SmallNumber(req.has_param("from") ? req.get_param_value("from") : "", 999999).value_or(1);
   }
-  const auto rows = Rows(kPageRows, after);
+  auto rows = Rows(kPageRows + 1, after);
   if (!rows) return Answer(res, {400, "bad-query", "A wrong place in the hall", "This page of the hall does not exist."});
   res.set_header("Cache-Control", "no-cache");
-  const std::string next = static_cast<int>(rows->size()) == kPageRows ? CursorText(rows->back()) : "";
+  std::string next;
+  if (static_cast<int>(rows->size()) > kPageRows) {
+    rows->resize(kPageRows);
+    next = CursorText(rows->back());
+  }
   res.set_content(HallPageHtml(*rows, from, options.watch, next), "text/html; charset=utf-8");
 }
 
@@ -217,6 +229,7 @@ void HallApi::Install(httplib::Server& server) {
   server.Get("/", [&s](const httplib::Request& req, httplib::Response& res) { s.Page(req, res); });
   // Whatever the library answers by itself (a body over the limit, no such route) is a problem too.
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;  // a problem of the API's own
     if (res.status == 413) {
       return Answer(res, {413, "too-large", "The session is too large", "A session file may hold at most 4 MiB."});
     }

@@ -22,7 +22,19 @@ namespace {
 // The threads that answer HTTP: enough for every keep-alive connection of a busy reader.
 constexpr std::size_t kHttpThreads = 96;
 
+// A hall replays with the whole released data set or not at all.
+bool DataSetComplete(const ServeOptions& options) {
+  for (const auto& file : ReleasedData(options.data).files) {
+    if (file.checksum) continue;
+    std::cerr << "tipsnake-hall: the data set in " << options.data.string() << " lacks " << file.name
+              << " (--data names the folder of the released data files)\n";
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<Store> Open(const ServeOptions& options) {
+  if (!DataSetComplete(options)) return nullptr;
   const std::string url = options.database.empty() ? "sqlite:" + DefaultDatabase().string() : options.database;
   std::string error;
   auto store = OpenStore(url, &error);

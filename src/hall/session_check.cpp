@@ -11,29 +11,17 @@
 
 namespace tipsnake::hall {
 
-namespace {
-
-Verdict Refused(Refusal refusal, std::string reason) {
-  Verdict v;
-  v.refusal = refusal;
-  v.reason = std::move(reason);
-  v.version = std::string(session::kProgramVersion);
-  return v;
-}
-
-}  // namespace
-
 ReleasedData::ReleasedData(std::filesystem::path from) : folder(std::move(from)), files(session::Begin(folder, {}).data) {}
 
 std::optional<session::Session> ReadSubmission(std::string_view bytes, const ReleasedData& data, Verdict* refused) {
   std::string error;
   auto recorded = session::Parse(bytes, &error);
   if (!recorded) {
-    *refused = Refused(Refusal::kNotASession, "This is not a session file: " + error + ".");
+    *refused = Refusing(Refusal::kNotASession, "This is not a session file: " + error + ".");
     return std::nullopt;
   }
   if (recorded->version != session::kProgramVersion) {
-    *refused = Refused(Refusal::kOtherVersion, "The session was recorded by \"" + recorded->version +
+    *refused = Refusing(Refusal::kOtherVersion, "The session was recorded by \"" + recorded->version +
                                                    "\"; this hall replays \"" + std::string(session::kProgramVersion) + "\" only.");
     return std::nullopt;
   }
@@ -43,11 +31,11 @@ std::optional<session::Session> ReadSubmission(std::string_view bytes, const Rel
     const std::string why = !recorded->data[i].checksum ? "the session was recorded without " + ours.name
                             : !ours.checksum           ? "the session was recorded with " + ours.name + ", which this hall lacks"
                                                        : "its " + ours.name + " is not this hall's";
-    *refused = Refused(Refusal::kOtherData, "Recorded with other data files than this hall's: " + why + ".");
+    *refused = Refusing(Refusal::kOtherData, "Recorded with other data files than this hall's: " + why + ".");
     return std::nullopt;
   }
   if (OverPlayLimit(*recorded)) {
-    *refused = Refused(Refusal::kOverBudget, "The session claims " + std::to_string(static_cast<long long>(ClaimedPlaySeconds(*recorded) / 3600)) +
+    *refused = Refusing(Refusal::kOverBudget, "The session claims " + std::to_string(static_cast<long long>(ClaimedPlaySeconds(*recorded) / 3600)) +
                                                  " hours of play; the hall replays sessions of at most 10 hours.");
     return std::nullopt;
   }
@@ -61,10 +49,10 @@ Verdict CheckSession(std::string_view bytes, const std::filesystem::path& data, 
   if (!recorded) return verdict;
   std::string error;
   if (!session::PrepareScratchFolder(*recorded, data, scratch, &error)) {
-    return Refused(Refusal::kVerifierFailed, "The hall could not prepare the replay: " + error + ".");
+    return Refusing(Refusal::kVerifierFailed, "The hall could not prepare the replay: " + error + ".");
   }
   if (lockDown && !lockDown(scratch, &error)) {
-    return Refused(Refusal::kVerifierFailed, "The hall could not lock the replay down: " + error + ".");
+    return Refusing(Refusal::kVerifierFailed, "The hall could not lock the replay down: " + error + ".");
   }
   HeadlessHost headless;
   headless.SetAudioAvailable(false);  // the card plays unheard; nothing of the game depends on it
@@ -77,9 +65,9 @@ Verdict CheckSession(std::string_view bytes, const std::filesystem::path& data, 
   } catch (const session::ReplayDiverged& diverged) {
     std::string reason = diverged.what();
     if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-    return Refused(Refusal::kReplayDiffers, reason + ".");
+    return Refusing(Refusal::kReplayDiffers, reason + ".");
   } catch (const std::bad_alloc&) {
-    return Refused(Refusal::kOverBudget, "The replay ran out of the memory it is given.");
+    return Refusing(Refusal::kOverBudget, "The replay ran out of the memory it is given.");
   }
   verdict = Verdict{};
   verdict.accepted = true;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "session/session_file.h"
+
 namespace tipsnake::hall {
 
 namespace {
@@ -22,6 +24,7 @@ constexpr std::array<std::pair<Refusal, std::string_view>, 7> kWords = {{
 // What a child may say: a verdict of a session of at most 10 hours holds a few hundred games.
 constexpr std::size_t kMaxEntries = 100000;
 constexpr std::size_t kMaxText = 4096;
+constexpr std::string_view kThisVersion = session::kProgramVersion;
 
 }  // namespace
 
@@ -37,6 +40,14 @@ std::optional<Refusal> RefusalFromWord(std::string_view word) {
     if (w == word) return r;
   }
   return std::nullopt;
+}
+
+Verdict Refusing(Refusal refusal, std::string reason) {
+  Verdict v;
+  v.refusal = refusal;
+  v.reason = std::move(reason);
+  v.version = std::string(kThisVersion);
+  return v;
 }
 
 std::string VerdictJson(const Verdict& verdict) {

@@ -40,6 +40,9 @@ struct Verdict {
   std::string version;  // the program version that replayed it
 };
 
+// A refusal with its reason, by the version of this program.
+Verdict Refusing(Refusal refusal, std::string reason);
+
 std::string VerdictJson(const Verdict& verdict);
 // Strict: nullopt with `error` for anything that is not a verdict as VerdictJson writes it.
 std::optional<Verdict> VerdictFromJson(std::string_view text, std::string* error);

@@ -15,14 +15,6 @@ namespace tipsnake::hall {
 
 namespace {
 
-Verdict Failed(Refusal refusal, std::string reason) {
-  Verdict v;
-  v.refusal = refusal;
-  v.reason = std::move(reason);
-  v.version = std::string(session::kProgramVersion);
-  return v;
-}
-
 // Renews a job's lease every third of it until stopped.
 class LeaseKeeper {
  public:
@@ -62,7 +54,7 @@ Verdict ReplayInChild(const VerifierOptions& options, const std::string& bytes) 
   const session::ScratchFolder scratch;  // the parent's: removed even when the child is killed
   std::error_code ec;
   std::filesystem::create_directories(scratch.Path(), ec);
-  if (ec) return Failed(Refusal::kVerifierFailed, "The hall could not make a folder for the replay.");
+  if (ec) return Refusing(Refusal::kVerifierFailed, "The hall could not make a folder for the replay.");
   const Limits limits = ReplayLimits(*recorded);
   const ChildResult child = RunLimited({options.replayer.string(), "replay-child", "--data", options.data.string(),
                                         "--scratch", scratch.Path().string()},
@@ -70,20 +62,20 @@ Verdict ReplayInChild(const VerifierOptions& options, const std::string& bytes) 
   switch (child.ending) {
     case ChildResult::Ending::kExited: break;
     case ChildResult::Ending::kCpuLimit:
-      return Failed(Refusal::kOverBudget, "The replay used up the CPU time its length allows.");
+      return Refusing(Refusal::kOverBudget, "The replay used up the CPU time its length allows.");
     case ChildResult::Ending::kMemoryLimit:
-      return Failed(Refusal::kOverBudget, "The replay used more memory than it is given.");
+      return Refusing(Refusal::kOverBudget, "The replay used more memory than it is given.");
     case ChildResult::Ending::kWallLimit:
-      return Failed(Refusal::kOverBudget, "The replay took longer than its length allows.");
+      return Refusing(Refusal::kOverBudget, "The replay took longer than its length allows.");
     case ChildResult::Ending::kSignalled:
-      return Failed(Refusal::kVerifierFailed, "The replay stopped on signal " + std::to_string(child.signal) + ".");
+      return Refusing(Refusal::kVerifierFailed, "The replay stopped on signal " + std::to_string(child.signal) + ".");
     case ChildResult::Ending::kNotStarted:
-      return Failed(Refusal::kVerifierFailed, "The hall could not start its replay.");
+      return Refusing(Refusal::kVerifierFailed, "The hall could not start its replay.");
   }
   std::string error;
   const auto verdict = child.exitCode == 0 ? VerdictFromJson(child.output, &error) : std::nullopt;
   if (!verdict) {
-    return Failed(Refusal::kVerifierFailed, "The replay ended without a verdict (exit code " + std::to_string(child.exitCode) + ").");
+    return Refusing(Refusal::kVerifierFailed, "The replay ended without a verdict (exit code " + std::to_string(child.exitCode) + ").");
   }
   return *verdict;
 }
@@ -93,7 +85,7 @@ bool Verifier::VerifyOne() {
   if (!job) return false;
   if (job->attempts > kMaxAttempts) {
     store_.Finish(job->id, options_.worker,
-                  Failed(Refusal::kVerifierFailed, "The verification did not finish (tried " + std::to_string(kMaxAttempts) + " times)."));
+                  Refusing(Refusal::kVerifierFailed, "The verification did not finish (tried " + std::to_string(kMaxAttempts) + " times)."));
     return true;
   }
   Verdict verdict;
