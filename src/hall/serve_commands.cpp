@@ -1,4 +1,5 @@
 #include <httplib.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -109,6 +110,10 @@ std::filesystem::path DefaultDataFolder() {
 }
 
 int Serve(const ServeOptions& options) {
+  // A hundred threads each with a heap of its own would keep a hundred heaps' worth of freed
+  // blocks: a few heaps, and large blocks given back to the system at once, keep the server small.
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const auto colon = options.listen.rfind(':');
   const std::string host = colon == std::string::npos ? options.listen : options.listen.substr(0, colon);
   const int port = colon == std::string::npos ? 8023 : std::atoi(options.listen.c_str() + colon + 1);
@@ -125,6 +130,7 @@ int Serve(const ServeOptions& options) {
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(5);
+  server.set_tcp_nodelay(true);  // a response's head and body go out at once, not behind a delayed ACK
   const ReleasedData released(options.data);
   ApiOptions api{&released, options.page.has_value(), options.perMinute, options.pending, nullptr};
   HallApi hall(*store, api);

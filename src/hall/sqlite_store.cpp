@@ -116,9 +116,13 @@ class SqliteStore : public Store {
     return HallCursor{s->IntAt(0), s->IntAt(1), submission, game};
   }
 
+  // Every read of the ranking asks for it first: on a connection of its own, so that many
+  // readers at once do not each open one.
   std::int64_t HallRevision() override {
-    auto c = pool_.Take();
-    std::optional<Statement> s = c ? c->Use(sql::kRevision) : std::nullopt;
+    std::lock_guard lock(revisionMutex_);
+    std::string error;
+    if (!revision_ && !(revision_ = Connection::Open(path_, &error))) return 0;
+    std::optional<Statement> s = revision_->Use(sql::kRevision);
     if (!s || !s->Step()) return 0;
     return s->IntAt(0);
   }
@@ -207,6 +211,8 @@ class SqliteStore : public Store {
   std::string path_;
   sqlite::Pool pool_;
   std::mutex writer_;
+  std::mutex revisionMutex_;
+  std::unique_ptr<Connection> revision_;
 };
 
 }  // namespace

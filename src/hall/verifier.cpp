@@ -49,16 +49,20 @@ class LeaseKeeper {
 
 Verdict ReplayInChild(const VerifierOptions& options, const std::string& bytes) {
   Verdict refused;
-  const auto recorded = ReadSubmission(bytes, options.released ? *options.released : ReleasedData(options.data), &refused);
-  if (!recorded) return refused;
+  std::optional<Limits> limits;
+  {
+    // The parsed session is needed only for its limits: the child reads the bytes itself.
+    const auto recorded = ReadSubmission(bytes, options.released ? *options.released : ReleasedData(options.data), &refused);
+    if (!recorded) return refused;
+    limits = ReplayLimits(*recorded);
+  }
   const session::ScratchFolder scratch;  // the parent's: removed even when the child is killed
   std::error_code ec;
   std::filesystem::create_directories(scratch.Path(), ec);
   if (ec) return Refusing(Refusal::kVerifierFailed, "The hall could not make a folder for the replay.");
-  const Limits limits = ReplayLimits(*recorded);
   const ChildResult child = RunLimited({options.replayer.string(), "replay-child", "--data", options.data.string(),
                                         "--scratch", scratch.Path().string()},
-                                       bytes, limits);
+                                       bytes, *limits);
   switch (child.ending) {
     case ChildResult::Ending::kExited: break;
     case ChildResult::Ending::kCpuLimit:

@@ -33,39 +33,45 @@ def body(processes, f):
     good = sessions.record(os.path.join(folder, "good.session"), a.headless, a.data, name=b"Budget")
 
     server = hs.sqlite_server(processes, a, workers=1)
+    hp.say("the server answers on port %d" % server.client.port)
     client = server.client
     claim = sessions.long_claim(good, hours=11)
     f.check(len(claim) < 4 << 20, "the long claim fits the body's limit: %d bytes" % len(claim))
     sid = hs.session_id(claim)
     f.equal(client.post_session(claim).status, 202, "eleven hours: the POST")
     verdict = client.verdict(sid)
-    print("eleven hours: %s (%s)" % (verdict.get("refusal"), verdict.get("reason")), flush=True)
+    hp.say("eleven hours: %s (%s)" % (verdict.get("refusal"), verdict.get("reason")))
     f.equal((verdict["state"], verdict.get("refusal")), ("rejected", "over-budget"),
             "eleven hours: the verdict (%r)" % verdict.get("reason"))
     f.equal(verdict.get("attempts"), 0, "eleven hours: no worker took it")
     f.check(client.get("/v1/submissions/%s/session" % sid).status in (200, 404), "eleven hours: its session")
-    # A client that stops sending in the middle of its body is cut off; the others are served
-    # meanwhile.
-    stalled = {}
-    thread = threading.Thread(target=lambda: stalled.update(seconds=client.stalled_post()))
-    thread.start()
-    f.equal(client.get("/v1/hall").status, 200, "the hall answers beside a stalled client")
-    thread.join()
-    print("a stalled client was cut off after %.1f s" % stalled["seconds"] if stalled.get("seconds") else
-          "a stalled client was not cut off", flush=True)
-    f.check(stalled.get("seconds") is not None, "a client stalled in its body is cut off")
+    # A client that stops sending in the middle of its body is cut off, and so is one that sends
+    # a byte every 4 s; the others are served meanwhile.
+    slow = {}
+    threads = [threading.Thread(target=lambda: slow.update(stalled=client.stalled_post(timeout=30))),
+               threading.Thread(target=lambda: slow.update(trickling=client.stalled_post(every=4, timeout=30)))]
+    for thread in threads:
+        thread.start()
+    f.equal(client.get("/v1/hall").status, 200, "the hall answers beside slow clients")
+    for thread in threads:
+        thread.join()
+    for how in ("stalled", "trickling"):
+        seconds = slow.get(how)
+        hp.say("a %s client: %s" % (how, "cut off after %.1f s" % seconds if seconds else "not cut off"))
+        f.check(seconds is not None, "a %s client is cut off" % how)
 
     f.equal(client.post_session(good).status, 202, "a good session after it")
     f.equal(client.verdict(hs.session_id(good))["state"], "accepted", "a good session after it: the verdict")
     server.stop()
 
     for how, refusal in MISBEHAVIOURS:
+        hp.say(how + ": a server whose replaying child does that")
         server = hs.sqlite_server(processes, a, name="serve-" + how.replace(" ", "-"), workers=1,
                                   options=["--replayer", replayer(folder, a.child, how)])
         client = server.client
         f.equal(client.post_session(good).status, 202, how + ": the POST")
         verdict = client.verdict(hs.session_id(good), timeout=240)
-        print("%s: %s (%s)" % (how, verdict.get("refusal"), verdict.get("reason")), flush=True)
+        hp.say("%s: %s (%s)" % (how, verdict.get("refusal"), verdict.get("reason")))
         f.equal((verdict["state"], verdict.get("refusal")), ("rejected", refusal),
                 how + ": the verdict (%r)" % verdict.get("reason"))
         f.equal(client.get("/v1/hall").status, 200, how + ": the server answers afterwards")

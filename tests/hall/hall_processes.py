@@ -15,6 +15,12 @@ import time
 
 SKIP = 77
 _PR_SET_CHILD_SUBREAPER = 36
+_STARTED = time.monotonic()
+
+
+def say(text):
+    """A line of the test's progress, with the seconds since it started."""
+    print("[%6.1f s] %s" % (time.monotonic() - _STARTED, text), flush=True)
 
 
 class Failures:

@@ -100,23 +100,24 @@ class Client:
         finally:
             s.close()
 
-    def stalled_post(self, sent=10, declared=1000, timeout=60):
-        """Starts a POST of `declared` bytes, sends `sent` of them and no more; returns the
-        seconds until the server gave up on it (closed or answered), None when it waited
-        `timeout`."""
+    def stalled_post(self, sent=10, declared=1000, every=None, timeout=40):
+        """Starts a POST of `declared` bytes and sends `sent` of them, then one more each `every`
+        seconds (or none); returns the seconds until the server gave up on it (closed it or
+        answered), None when it still waited after `timeout`."""
         s = socket.create_connection((self.host, self.port), timeout=timeout)
         try:
             s.sendall(b"POST /v1/submissions HTTP/1.1\r\nHost: %s:%d\r\nContent-Length: %d\r\n\r\n%s"
                       % (self.host.encode(), self.port, declared, b"t" * sent))
             started = time.monotonic()
-            try:
-                while s.recv(65536):
-                    pass
-            except socket.timeout:
-                return None
-            except ConnectionResetError:
-                pass
-            return time.monotonic() - started
+            while time.monotonic() - started < timeout:
+                if select.select([s], [], [], every or timeout)[0]:
+                    return time.monotonic() - started  # an answer or the end of the connection
+                if every:
+                    try:
+                        s.sendall(b"t")
+                    except OSError:
+                        return time.monotonic() - started
+            return None
         finally:
             s.close()
 

@@ -8,12 +8,13 @@ typed key by key as character codes, so any byte but the entry's own keys (0, Ba
 Escape) can be in it. Easy games (the options screen toggles the difficulty) ask for no name.
 
 Also the damaged copies the tests send: one key changed, one frame check changed, another
-version, a file cut off in the middle, noise, and a well-formed claim of eleven hours of play.
+version, another data file's checksum, a file cut off in the middle, noise, and a well-formed
+claim of eleven hours of play.
 
     hall_sessions.py record OUT --headless PATH --data DIR [--name TEXT] [--games N] [--easy]
                      [--idle-minutes M]
     hall_sessions.py many FOLDER N --headless PATH --data DIR [--games N] [--idle-minutes M]
-    hall_sessions.py mutate KIND IN OUT        KIND: key frame version cut noise long
+    hall_sessions.py mutate KIND IN OUT        KIND: key frame version data cut noise long
     hall_sessions.py replay FILE --headless PATH --data DIR
 
 TEXT may hold \\xNN for any byte.
@@ -188,6 +189,15 @@ def changed_version(session, version=b"Tipsnake 2.2 (port 0)"):
     return re.sub(rb"^version .*?(\r?)$", b"version " + version + rb"\1", session, count=1, flags=re.M)
 
 
+def changed_data(session, name=b"zlgr2_a1.dat"):
+    """The checksum of one data file is another one's."""
+    m = re.search(rb"^data " + re.escape(name) + rb" ([0-9a-f]{16})", session, re.M)
+    if not m:
+        raise ValueError("the session has no checksum of %r" % name)
+    other = b"%016x" % (int(m.group(1), 16) ^ 1)
+    return session[:m.start(1)] + other + session[m.end(1):]
+
+
 def cut_off(session):
     """The first half of the file, ending in the middle of a line."""
     half = len(session) // 2
@@ -229,7 +239,8 @@ def long_claim(session, hours=11.0):
     return (head + "\n" + "\n".join(lines) + "\n" + ending + final).encode("latin-1")
 
 
-MUTATIONS = {"key": changed_key, "frame": changed_frame, "version": changed_version, "cut": cut_off,
+MUTATIONS = {"key": changed_key, "frame": changed_frame, "version": changed_version, "data": changed_data,
+             "cut": cut_off,
              "noise": lambda _: noise(), "long": long_claim}
 
 

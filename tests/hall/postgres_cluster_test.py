@@ -141,8 +141,8 @@ def body(processes, f):
         waiting = [sid for sid in wanted
                    if servers[0].client.submission(sid).json().get("state") in ("queued", "verifying")]
         f.check(waiting, "submissions wait for their verdict when the database restarts")
-        print("killed a worker with %d submission(s) verifying; the database restarts with %d waiting, %d of %d POSTs answered"
-              % (len(verifying), len(waiting), len(answers), len(sends)), flush=True)
+        hp.say("killed a worker with %d submission(s) verifying; the database restarts with %d waiting, %d of %d POSTs answered"
+               % (len(verifying), len(waiting), len(answers), len(sends)))
         restarted = processes.run_for_outside(restart)
         f.equal(restarted.returncode, 0, "the database's restart: %s" % restarted.stdout.decode(errors="replace"))
     finally:
@@ -154,7 +154,7 @@ def body(processes, f):
         f.check(status in (202, 303) and location == "/v1/submissions/" + sid,
                 "a POST of %s answered %r at %r" % (sid[:12], status, location))
     if retried:
-        print("POSTs sent again after the database's restart: %d" % len(retried))
+        hp.say("POSTs sent again after the database's restart: %d" % len(retried))
 
     client = servers[1].client
 
@@ -169,7 +169,7 @@ def body(processes, f):
             f.equal([(e["game"], float(e["promille"]), e["name"]) for e in state["entries"]], wanted[sid][1],
                     what + ": the entries")
     attempts = sorted(s.get("attempts", 0) for s in states.values())
-    print("attempts of the 30 submissions:", attempts)
+    hp.say("attempts of the 30 submissions: %s" % attempts)
     f.check(attempts[-1] >= 2,
             "the killed worker's job was taken again: attempts %r" % attempts)
 

@@ -50,7 +50,7 @@ def main():
             check(len(data) < 4 << 20, "%s: %d bytes" % (file, len(data)))
 
         path, data, _ = made("original.session", name=b"Original")
-        mutations = {"key": DIFFERS, "frame": DIFFERS, "version": REFUSED, "cut": REFUSED, "noise": REFUSED,
+        mutations = {"key": DIFFERS, "frame": DIFFERS, "version": REFUSED, "data": REFUSED, "cut": REFUSED, "noise": REFUSED,
                      "long": DIFFERS}
         for kind, code in mutations.items():
             changed = sessions.MUTATIONS[kind](data)

@@ -116,7 +116,7 @@ def body(processes, f):
         data = sessions.MUTATIONS[kind](original)
         answer = client.post_session(data)
         detail = problem(f, answer, 415, "not-a-session", kind).get("detail", "")
-        f.check(re.search(r"line \d+: ", detail), kind + ": the detail names the reader's line N: %r" % detail)
+        f.check(re.search(r"\bline \d+: ", detail), kind + ": the detail is the reader's line N: %r" % detail)
         sid = hs.session_id(data)
         refused_ids.append(sid)
         stored = client.submission(sid)
@@ -124,13 +124,16 @@ def body(processes, f):
             f.equal(stored.json().get("refusal"), "not-a-session", kind + ": its refusal")
         f.check(client.get("/v1/submissions/%s/session" % sid).status == 404,
                 kind + ": a session the reader refused is kept without its bytes")
-    for kind, refusal in (("key", "replay-differs"), ("frame", "replay-differs"), ("version", "other-version")):
+    for kind, refusal in (("key", "replay-differs"), ("frame", "replay-differs"), ("version", "other-version"),
+                          ("data", "other-data")):
         data = sessions.MUTATIONS[kind](original)
         sid = submit(f, client, data, kind)
         refused_ids.append(sid)
         reason = rejected(f, client, sid, refusal, kind).get("reason", "")
         if refusal == "replay-differs":
             f.check("retrace" in reason, kind + ": the reason says at which retrace: %r" % reason)
+        if refusal == "other-data":
+            f.check("zlgr2_a1.dat" in reason, kind + ": the reason names the file: %r" % reason)
 
     # The body's limit: 4 MiB is read (and is no session), one byte more is too large.
     problem(f, client.post_raw(b"x" * (4 * MIB)), 415, "not-a-session", "4 MiB")
