@@ -46,7 +46,7 @@ for program in "$hall_program" "$headless"; do
 done
 [ -f "$fixtures/hall_sessions.py" ] || { echo "$fixtures/hall_sessions.py is not there" >&2; exit 2; }
 for tool in wrk nginx curl python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (Debian: apt-get install wrk nginx-light curl python3)" >&2; exit 2; }
 done
 
 TIPSNAKE_TEST_LIMIT=${TIPSNAKE_TEST_LIMIT:-1200} own_processes

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@ namespace tipsnake::hall {
 namespace {
 
 constexpr int kDefaultLimit = 50, kMaxLimit = 100, kPageRows = 100;
+constexpr auto kBodySeconds = std::chrono::seconds(10);
 constexpr const char* kJson = "application/json";
 
 void Answer(httplib::Response& res, const Problem& p) {
@@ -81,7 +83,7 @@ struct HallApi::Impl {
   std::mutex madeMutex;
   std::map<std::string, Made> made;
 
-  void Submit(const httplib::Request& req, httplib::Response& res);
+  void Submit(const httplib::Request& req, const httplib::ContentReader& content, httplib::Response& res);
   void ShowSubmission(const std::string& id, httplib::Response& res);
   void SessionBytes(const std::string& id, httplib::Response& res);
   void Hall(const httplib::Request& req, httplib::Response& res);
@@ -104,16 +106,32 @@ std::optional<std::vector<HallRow>> HallApi::Impl::Rows(int limit, const std::st
   return store.Hall(limit, cursor);
 }
 
-void HallApi::Impl::Submit(const httplib::Request& req, httplib::Response& res) {
+void HallApi::Impl::Submit(const httplib::Request& req, const httplib::ContentReader& content, httplib::Response& res) {
   if (const int wait = submissions.Take(req.remote_addr); wait > 0) {
     res.set_header("Retry-After", std::to_string(wait));
     return Answer(res, {429, "too-many", "Too many submissions",
                         "This address has sent too many sessions in the last minute; try again in " + std::to_string(wait) + " s."});
   }
-  if (req.body.size() > kMaxSubmissionBytes) {
+  // The body as it arrives: refused once it passes the limit, and cut off when it takes too
+  // long in all (a client that sends a byte now and then never meets the socket's timeout).
+  std::string body;
+  const std::string declared = req.get_header_value("Content-Length");
+  if (!declared.empty() && (declared.size() > 9 || std::strtoul(declared.c_str(), nullptr, 10) > kMaxSubmissionBytes)) {
     return Answer(res, {413, "too-large", "The session is too large", "A session file may hold at most 4 MiB."});
   }
-  const std::string id = Sha256Hex(req.body);
+  bool tooLarge = false, tooSlow = false;
+  const auto deadline = std::chrono::steady_clock::now() + kBodySeconds;
+  content([&](const char* data, std::size_t length) {
+    if (body.size() + length > kMaxSubmissionBytes) return !(tooLarge = true);
+    body.append(data, length);
+    return !(tooSlow = std::chrono::steady_clock::now() > deadline);
+  });
+  if (tooLarge) return Answer(res, {413, "too-large", "The session is too large", "A session file may hold at most 4 MiB."});
+  if (tooSlow) {
+    res.set_header("Connection", "close");
+    return Answer(res, {408, "too-slow", "The session came too slowly", "A session must arrive within 10 s; send it again."});
+  }
+  const std::string id = Sha256Hex(body);
   if (const auto known = store.Find(id)) {
     if (!known->hasSession && known->state == State::kRejected && known->verdict.refusal == Refusal::kNotASession) {
       return Answer(res, RefusalProblem(known->verdict, 415));
@@ -130,8 +148,8 @@ void HallApi::Impl::Submit(const httplib::Request& req, httplib::Response& res) 
   }
   NewSubmission added{id, "", req.remote_addr, Now(), 0, std::nullopt};
   Verdict refused;
-  if (const auto recorded = ReadSubmission(req.body, *options.data, &refused)) {
-    added.bytes = req.body;
+  if (const auto recorded = ReadSubmission(body, *options.data, &refused)) {
+    added.bytes = body;
     added.retraces = recorded->retraces;
   } else {
     added.refused = refused;
@@ -222,7 +240,9 @@ void HallApi::Impl::Page(const httplib::Request& req, httplib::Response& res) {
 
 void HallApi::Install(httplib::Server& server) {
   Impl& s = *impl_;
-  server.Post("/v1/submissions", [&s](const httplib::Request& req, httplib::Response& res) { s.Submit(req, res); });
+  server.Post("/v1/submissions", [&s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+    s.Submit(req, content, res);
+  });
   server.Get(R"(/v1/submissions/([^/]*))", [&s](const httplib::Request& req, httplib::Response& res) { s.ShowSubmission(req.matches[1], res); });
   server.Get(R"(/v1/submissions/([^/]*)/session)", [&s](const httplib::Request& req, httplib::Response& res) { s.SessionBytes(req.matches[1], res); });
   server.Get("/v1/hall", [&s](const httplib::Request& req, httplib::Response& res) { s.Hall(req, res); });

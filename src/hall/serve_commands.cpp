@@ -12,6 +12,7 @@
 #include "dos/dos_names.h"
 #include "hall/commands.h"
 #include "hall/hall_api.h"
+#include "hall/replay_child.h"
 #include "hall/session_check.h"
 #include "hall/store.h"
 #include "hall/verifier.h"
@@ -125,7 +126,7 @@ int Serve(const ServeOptions& options) {
   if (!store) return 1;
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
-  server.set_payload_max_length(4u << 20);
+  server.set_payload_max_length(kMaxSubmissionBytes + 1);  // the API says what is too large
   server.set_read_timeout(10, 0);  // a client that sends too slowly is cut off
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);

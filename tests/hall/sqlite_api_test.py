@@ -5,6 +5,7 @@ kept out of the hall, the size limit, the ranking's pages and ETag, the session'
 `send` and `show`."""
 
 import os
+import shutil
 import re
 
 import hall_processes as hp
@@ -222,6 +223,20 @@ def body(processes, f):
     for name in set(in_hall.values()):
         f.check((name or "(no name)").encode() in page.body, "the page shows %r" % name)
     f.check(server.alive(), "the server still runs")
+
+    # The release check: every accepted session replays to its entries again with this build,
+    # and one made with other data files no longer does.
+    again = hp.run_command([a.hall, "reverify", "--database", server.database, "--data", a.data])
+    f.equal(again.returncode, 0, "reverify (%s)" % again.stdout.decode(errors="replace"))
+    f.check(b"all reproduce" in again.stdout, "reverify says all reproduce: %r" % again.stdout)
+    other = os.path.join(folder, "other-data")
+    shutil.copytree(a.data, other)
+    with open(os.path.join(other, "zlgr22.doc"), "ab") as file:
+        file.write(b"\r\n")
+    rotten = hp.run_command([a.hall, "reverify", "--database", server.database, "--data", other])
+    f.equal(rotten.returncode, 1, "reverify with other data files")
+    f.check(b"no longer reproduces" in rotten.stdout and b"zlgr22.doc" in rotten.stdout,
+            "reverify names what no longer reproduces: %r" % rotten.stdout[-300:])
 
     # Past --per-minute, 429 with the seconds to wait.
     strict = hs.sqlite_server(processes, a, name="serve-strict", options=["--per-minute", "3"])
