@@ -33,7 +33,7 @@ class ForwardingHost final : public Host {
   void RetraceBegan() override { current->RetraceBegan(); }
   TimeOfDay LocalTime() override { return current->LocalTime(); }
   AudioOutput* Audio() override { return current->Audio(); }
-  void GameOver(double promille) override { current->GameOver(promille); }
+  void GameOver(double promille, bool hard) override { current->GameOver(promille, hard); }
 };
 
 // A Machine as Machine(host, folder) builds it, served by `host`, for one input. The Machine is
