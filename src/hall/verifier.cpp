@@ -49,10 +49,10 @@ class LeaseKeeper {
 
 Verdict ReplayInChild(const VerifierOptions& options, const std::string& bytes) {
   Verdict refused;
-  std::optional<Limits> limits;
+  Limits limits;
   {
     // The parsed session is needed only for its limits: the child reads the bytes itself.
-    const auto recorded = ReadSubmission(bytes, options.released ? *options.released : ReleasedData(options.data), &refused);
+    const auto recorded = ReadSubmission(bytes, *options.released, &refused);
     if (!recorded) return refused;
     limits = ReplayLimits(*recorded);
   }
@@ -62,7 +62,7 @@ Verdict ReplayInChild(const VerifierOptions& options, const std::string& bytes) 
   if (ec) return Refusing(Refusal::kVerifierFailed, "The hall could not make a folder for the replay.");
   const ChildResult child = RunLimited({options.replayer.string(), "replay-child", "--data", options.data.string(),
                                         "--scratch", scratch.Path().string()},
-                                       bytes, *limits);
+                                       bytes, limits);
   switch (child.ending) {
     case ChildResult::Ending::kExited: break;
     case ChildResult::Ending::kCpuLimit:

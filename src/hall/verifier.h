@@ -16,7 +16,7 @@ inline constexpr int kMaxAttempts = 3;
 
 struct VerifierOptions {
   std::filesystem::path data;      // the released data set
-  std::shared_ptr<const ReleasedData> released;  // its checksums
+  std::shared_ptr<const ReleasedData> released;  // its checksums (never null)
   std::filesystem::path replayer;  // the program run as `PATH replay-child --data D --scratch S`
   std::string worker;              // this worker's name in the queue (host, process, thread)
   int leaseSeconds = 30;
