@@ -1,11 +1,14 @@
 # Sourced by the tests and measurements that play through PipeWire's server for PulseAudio
 # clients (pipewire-pulse), the sound server of today's default desktops.
+# shellcheck source=real_time.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/real_time.sh"
 
 # start_private_pipewire FOLDER: starts a PipeWire of our own, its session bus, its session
 # manager and its PulseAudio server, with every socket, state and log in FOLDER, then a null sink
-# named "speakers" (48000 Hz; recorded from "speakers.monitor") as the default sink. Then
-# PULSE_SERVER and SDL_AUDIODRIVER point at it, HOME and the XDG folders are in FOLDER, and
-# $pipewire_pids holds its processes. Returns 1 when it could not be started (its logs are in
+# named "speakers" (48000 Hz; recorded from "speakers.monitor") as the default sink. The server
+# and its PulseAudio server run in real time where this process may set it. Then PULSE_SERVER
+# and SDL_AUDIODRIVER point at it, HOME and the XDG folders are in FOLDER, and $pipewire_pids
+# holds its processes. Returns 1 when it could not be started (its logs are in
 # FOLDER).
 start_private_pipewire() {
   local folder=$1 i
@@ -20,13 +23,13 @@ start_private_pipewire() {
   pipewire_pids+=($!)
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$folder/run/bus
   for i in $(seq 300); do [ -S "$folder/run/bus" ] && break; sleep 0.05; done
-  pipewire >"$folder/pipewire.log" 2>&1 &
+  "${private_real_time[@]}" pipewire >"$folder/pipewire.log" 2>&1 &
   pipewire_pids+=($!)
   for i in $(seq 300); do [ -S "$folder/run/pipewire-0" ] && break; sleep 0.05; done
   [ -S "$folder/run/pipewire-0" ] || { stop_private_pipewire; return 1; }
   wireplumber >"$folder/wireplumber.log" 2>&1 &
   pipewire_pids+=($!)
-  pipewire-pulse >"$folder/pipewire-pulse.log" 2>&1 &
+  "${private_real_time[@]}" pipewire-pulse >"$folder/pipewire-pulse.log" 2>&1 &
   pipewire_pids+=($!)
   # pipewire-pulse makes its socket last; a client polling before it is there makes it fail with
   # "File exists", so nothing asks the server anything until the socket is there.

@@ -1,9 +1,7 @@
 # Sourced by the tests and measurements that play through a real sound server.
 
-# On a desktop the sound server's threads run in real time (through RTKit); where this process
-# may set that itself, the private server and its recorder run so too.
-private_real_time=()
-if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then private_real_time=(chrt -r 5); fi
+# shellcheck source=real_time.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/real_time.sh"
 
 # start_private_pulseaudio FOLDER: starts a PulseAudio server of our own whose only sink is a
 # null sink named "speakers" (48000 Hz; what it plays can be recorded from "speakers.monitor"),

@@ -75,8 +75,9 @@ replay() {
   done
   "$check" "$recording" 48000 "$channels" 2>/dev/null | grep -q "effect 3 whole" ||
     fail "in 120 s the recording ($(size_of "$recording") bytes) never held the whole game over: $(tail -3 "$work/replay.out")
-what the check found in it:
-$("$check" "$recording" 48000 "$channels" 2>&1 | tail -12)"
+what the check found in it, first where it broke off, then at its end:
+$("$check" "$recording" 48000 "$channels" 2>&1 | grep -m 4 -E ' cut |FAIL')
+$("$check" "$recording" 48000 "$channels" 2>&1 | tail -4)"
   # A second more, for the quiet after it.
   local enough=$(($(size_of "$recording") + $(bytes_of 1)))
   for i in $(seq 100); do
