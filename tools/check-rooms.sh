@@ -29,10 +29,13 @@ declare -A allowed=(
   # monitor's layout of the picture defines; the desktop's main reads the file, the window writes it.
   [settings]="settings/ monitor/"
   [backends]="pc/ dos/ monitor/ backends/ session/ settings/"
-  # The hall of fame replays sessions as the headless runner does, and keeps and serves them.
-  [hall]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ hall/"
+  # The desktop's kept runs: recorded as they go, and completed by replaying them headless.
+  [runs]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ runs/"
+  # The hall of fame replays sessions as the headless runner does, and keeps and serves them;
+  # its client sends the kept runs.
+  [hall]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ runs/ hall/"
   # Every program's main puts a backend, the shell and the session options together.
-  [apps]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ hall/ apps/"
+  [apps]="pc/ dos/ monitor/ backends/ graphics/ sound/ scores/ program/ game/ screens/ shell/ session/ settings/ runs/ hall/ apps/"
 )
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 sdl_or_terminal='^(SDL|SDL2/|emscripten|termios\.h|sys/ioctl\.h|curses\.h|ncurses|term\.h|pty\.h)'
