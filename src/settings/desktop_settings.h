@@ -1,14 +1,16 @@
 #pragma once
 #include <optional>
+#include <string>
 
 #include "monitor/scale_modes.h"
 
 namespace tipsnake {
 
-// What the desktop remembers between runs of the game: the window as the player left it, and
-// whether to use a gamepad. Only what a window and the player's hardware need; the game's own
-// settings (difficulty, sound) start afresh with every run, as they did on the PC. A setting the
-// file does not name is left to the program's default.
+// What the desktop remembers between runs of the game: the window as the player left it, whether
+// to use a gamepad, and the hall of fame tipsnake-hall sends runs to. Only what a window, the
+// player's hardware and the hall's client need; the game's own settings (difficulty, sound) start
+// afresh with every run, as they did on the PC. A setting the file does not name is left to the
+// program's default.
 struct DesktopSettings {
   struct Size {
     int width = 0, height = 0;
@@ -23,6 +25,7 @@ struct DesktopSettings {
   std::optional<bool> fullscreen;
   std::optional<ScaleMode> scale;
   std::optional<bool> gamepad;
+  std::optional<std::string> hall;  // the hall of fame's address (IsHallAddress); the game only keeps it
   bool operator==(const DesktopSettings&) const = default;
 };
 

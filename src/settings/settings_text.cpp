@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <string>
 
 namespace tipsnake {
 
@@ -72,6 +73,12 @@ std::string Take(std::string_view key, std::string_view value, DesktopSettings& 
     const auto yes = YesOrNo(value);
     if (!yes) return std::string(key) + " takes yes or no" + notValue;
     (key == "fullscreen" ? settings.fullscreen : settings.gamepad) = *yes;
+  } else if (key == "hall") {
+    if (!IsHallAddress(value)) {
+      return "hall takes an http:// or https:// address of at most " + std::to_string(kLongestHallAddress) +
+             " characters" + notValue;
+    }
+    settings.hall = std::string(value);
   } else if (key == "scale") {
     const auto mode = ScaleModeNamed(value);
     if (!mode) return "scale takes " + ScaleModeChoices() + notValue;
@@ -82,7 +89,41 @@ std::string Take(std::string_view key, std::string_view value, DesktopSettings& 
   return {};
 }
 
+bool IsDigits(std::string_view text, std::size_t most) {
+  return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
+
+bool IsHallAddress(std::string_view url) {
+  if (url.size() > kLongestHallAddress) return false;
+  std::string_view rest;
+  if (url.starts_with("http://")) {
+    rest = url.substr(7);
+  } else if (url.starts_with("https://")) {
+    rest = url.substr(8);
+  } else {
+    return false;
+  }
+  const std::size_t slash = rest.find('/');
+  std::string_view host = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  if (path.find_first_not_of(std::string(kPlain) + "-._~/%") != std::string_view::npos) return false;
+  // The port, after the host's last colon (outside an IPv6 address's brackets).
+  const std::size_t colon = host.rfind(':');
+  const std::size_t bracket = host.rfind(']');
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+    const std::string_view port = host.substr(colon + 1);
+    if (!IsDigits(port, 5) || std::stoi(std::string(port)) > 65535) return false;
+    host = host.substr(0, colon);
+  }
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    return host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+  }
+  return !host.empty() && host.find_first_not_of(std::string(kPlain) + "-.") == std::string_view::npos &&
+         host.front() != '.' && host.front() != '-';
+}
 
 DesktopSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>* problems) {
   DesktopSettings settings;
@@ -120,6 +161,7 @@ std::string FormatSettings(const DesktopSettings& settings) {
   if (settings.fullscreen) text += std::string("fullscreen = ") + yesOrNo(*settings.fullscreen) + "\n";
   if (settings.scale) text += std::string("scale = ") + NameOf(*settings.scale) + "\n";
   if (settings.gamepad) text += std::string("gamepad = ") + yesOrNo(*settings.gamepad) + "\n";
+  if (settings.hall) text += "hall = " + *settings.hall + "\n";
   return text;
 }
 

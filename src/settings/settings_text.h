@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,17 @@ namespace tipsnake {
 //   fullscreen = yes|no
 //   scale = aspect|integer|square
 //   gamepad = yes|no
+//   hall = URL                 the hall of fame tipsnake-hall sends to and watches from
 // A later line for the same key wins.
+
+// The longest hall address taken: a host, a port and a short path.
+inline constexpr std::size_t kLongestHallAddress = 200;
+
+// Whether `url` is a hall's address the client can use: http:// or https://, a host name or
+// address (an IPv6 one in brackets) with an optional port, and an optional path of plain
+// characters; no user, query or fragment, no spaces or control characters, at most
+// kLongestHallAddress characters.
+bool IsHallAddress(std::string_view url);
 
 // A line that was ignored: its number (from 1) and why, in a few words.
 struct SettingsProblem {

@@ -12,6 +12,7 @@ TEST(SettingsText, EverySettingReadsAsItIsWritten) {
   settings.fullscreen = false;
   settings.scale = ScaleMode::kInteger;
   settings.gamepad = true;
+  settings.hall = "https://hall.example.org:8443/tipsnake";
   std::vector<SettingsProblem> problems;
   EXPECT_EQ(ParseSettings(FormatSettings(settings), &problems), settings);
   EXPECT_TRUE(problems.empty());
@@ -73,6 +74,64 @@ TEST(SettingsText, ABadLineIsIgnoredAndNamed) {
     EXPECT_FALSE(settings.window) << c.line;
     EXPECT_FALSE(settings.position) << c.line;
   }
+}
+
+// The hall's address is taken only as a plain http:// or https:// address the client can use; any
+// other value is a bad line like another key's.
+TEST(SettingsText, TheHallIsAPlainHttpAddress) {
+  const char* good[] = {
+      "http://127.0.0.1:8023",
+      "http://127.0.0.1:8023/",
+      "https://hall.example.org",
+      "https://hall.example.org/tipsnake/hall",
+      "http://[::1]:8023/",
+      "http://localhost:65535/a-b_c.d~e%20",
+  };
+  for (const char* url : good) {
+    std::vector<SettingsProblem> problems;
+    const DesktopSettings settings = ParseSettings(std::string("hall = ") + url + "\n", &problems);
+    EXPECT_TRUE(problems.empty()) << url;
+    EXPECT_EQ(settings.hall, url);
+    EXPECT_NE(FormatSettings(settings).find(std::string("\nhall = ") + url + "\n"), std::string::npos) << url;
+  }
+  const std::string what = "hall takes an http:// or https:// address of at most 200 characters, not \"";
+  const struct {
+    std::string value, shown;
+  } bad[] = {
+      {"", ""},
+      {"hall.example.org", "hall.example.org"},
+      {"ftp://hall.example.org", "ftp://hall.example.org"},
+      {"HTTP://hall.example.org", "HTTP://hall.example.org"},
+      {"file:///etc/passwd", "file:///etc/passwd"},
+      {"http://", "http://"},
+      {"http:///v1", "http:///v1"},
+      {"http://:8023", "http://:8023"},
+      {"http://host:port", "http://host:port"},
+      {"http://host:99999", "http://host:99999"},
+      {"http://host:123456", "http://host:123456"},
+      {"http://user:secret@host", "http://user:secret@host"},
+      {"http://host/?q=1", "http://host/?q=1"},
+      {"http://host/#top", "http://host/#top"},
+      {"http://host/a b", "http://host/a b"},
+      {"http://-host", "http://-host"},
+      {"http://[::1", "http://[::1"},
+      {"http://host/\x1b[2J", "http://host/?[2J"},
+      {"http://h\xc3\xb6st", "http://h??st"},
+      {"http://" + std::string(194, 'a'), "http://" + std::string(33, 'a') + "..."},
+  };
+  for (const auto& c : bad) {
+    std::vector<SettingsProblem> problems;
+    const DesktopSettings settings = ParseSettings("hall = " + c.value + "\ngamepad = no\n", &problems);
+    EXPECT_FALSE(settings.hall) << c.value;
+    EXPECT_EQ(settings.gamepad, false) << c.value;
+    ASSERT_EQ(problems.size(), 1u) << c.value;
+    EXPECT_EQ(problems[0].line, 1) << c.value;
+    EXPECT_EQ(problems[0].what, what + c.shown + "\"") << c.value;
+  }
+  // The longest address taken, and one more character.
+  const std::string longest = "http://" + std::string(kLongestHallAddress - 7, 'a');
+  EXPECT_TRUE(IsHallAddress(longest));
+  EXPECT_FALSE(IsHallAddress(longest + "a"));
 }
 
 }  // namespace

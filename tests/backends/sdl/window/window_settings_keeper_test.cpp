@@ -15,6 +15,7 @@ DesktopSettings Stored() {
   stored.window = DesktopSettings::Size{800, 600};
   stored.scale = ScaleMode::kSquare;
   stored.gamepad = false;
+  stored.hall = "http://hall.example.org:8023";  // not the window's: written back as it was
   return stored;
 }
 
