@@ -38,6 +38,9 @@ struct Listing {
 // killed, or crashed) is first completed as a closed window would have ended it. A missing folder
 // lists nothing.
 Listing ListKeptRuns(const std::filesystem::path& folder);
+// The same, completing with the data files of `fallbackData` a run whose own game's folder
+// (noted beside it) is gone or holds other files.
+Listing ListKeptRuns(const std::filesystem::path& folder, const std::filesystem::path& fallbackData);
 
 // The run a player names: its number in the listing (from 1), or its file name (with or without
 // ".session"). nullopt when none matches.

@@ -17,6 +17,7 @@ void RecordingHost::Add(Event event) {
   event.call = calls_;
   event.at = inner_.Now();
   session_.events.push_back(std::move(event));
+  if (observer_) observer_->EventAdded(session_.events.back());
 }
 
 template <typename F>
@@ -103,6 +104,7 @@ void RecordingHost::GameOver(double promille, bool hard) {
   e.kind = Event::Kind::kGame;
   e.text = PromilleText(promille);
   Add(std::move(e));
+  if (observer_) observer_->GameEnded(promille, hard);
   inner_.GameOver(promille, hard);
 }
 
@@ -112,6 +114,7 @@ void RecordingHost::Finish(int exitCode, const std::filesystem::path& folder) {
   session_.retraces = retraces_;
   session_.exitCode = exitCode & 0xFF;
   session_.finalScores = ReadScores(folder);
+  if (observer_) observer_->Finished(session_);
 }
 
 }  // namespace tipsnake::session

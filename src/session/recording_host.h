@@ -5,14 +5,19 @@
 #include <string>
 
 #include "backends/host.h"
+#include "session/recording_observer.h"
 #include "session/session_file.h"
 
 namespace tipsnake::session {
 
 // Records a run: forwards every call to the real host and notes what input each one brought.
+// An observer, when given, is told of the session's head at once and of each event as it comes.
 class RecordingHost : public Host {
  public:
-  RecordingHost(Host& inner, Session& session) : inner_(inner), session_(session) {}
+  RecordingHost(Host& inner, Session& session, RecordingObserver* observer = nullptr)
+      : inner_(inner), session_(session), observer_(observer) {
+    if (observer_) observer_->HeadMade(session_);
+  }
 
   void Attach(Machine& machine) override;
   ConsoleSink* Console() override { return inner_.Console(); }
@@ -37,6 +42,7 @@ class RecordingHost : public Host {
   void AddScreenCheck();
   Host& inner_;
   Session& session_;
+  RecordingObserver* observer_;
   Machine* machine_ = nullptr;
   std::uint64_t calls_ = 0, retraces_ = 0;
 };

@@ -96,8 +96,18 @@ struct Session {
 };
 
 std::string Format(const Session& session);
+// The pieces Format puts together, for a file written as the run goes: the head (up to and
+// including "events"), one event's line, and the end and final-scores lines; each ends in "\n".
+std::string FormatHead(const Session& session);
+std::string FormatEvent(const Event& event);
+std::string FormatEnd(const Session& session);
 // Reads a session file's text; nullopt with `error` ("line N: ...") when it is not one.
 std::optional<Session> Parse(std::string_view text, std::string* error);
+// Reads a session file that was cut off before its end line (a recording that never finished):
+// its head and every event line, each ending in "\n" (a cut-off last line is left out), checked
+// as strictly as Parse does; `calls` and `retraces` are the last event's call and frame check.
+// nullopt with `error` when the head is incomplete, a line is damaged, or it has an end line.
+std::optional<Session> ParseUnfinished(std::string_view text, std::string* error);
 // Reads and parses a file, refusing one larger than kMaxFileBytes.
 std::optional<Session> ReadFile(const std::filesystem::path& path, std::string* error);
 // The bytes of a file, or nullopt when it cannot be read or holds more than `limit` bytes.

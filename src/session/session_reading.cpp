@@ -152,7 +152,17 @@ std::string ParseEvent(std::string_view line, Event& e) {
   return "";
 }
 
+enum class Until { kEnd, kLastEvent };
+
+std::optional<Session> ParseText(std::string_view text, std::string* error, Until until);
+
 }  // namespace
+
+std::optional<Session> Parse(std::string_view text, std::string* error) { return ParseText(text, error, Until::kEnd); }
+
+std::optional<Session> ParseUnfinished(std::string_view text, std::string* error) {
+  return ParseText(text.substr(0, text.rfind('\n') + 1), error, Until::kLastEvent);
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
@@ -166,7 +176,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
   return bytes;
 }
 
-std::optional<Session> Parse(std::string_view text, std::string* error) {
+namespace {
+
+std::optional<Session> ParseText(std::string_view text, std::string* error, Until until) {
   std::string ignored;
   if (!error) error = &ignored;
   if (text.empty()) {
@@ -235,8 +247,16 @@ std::optional<Session> Parse(std::string_view text, std::string* error) {
   Ticks lastAt = 0;
   std::uint64_t lastCall = 0, lastRetrace = 0;
   for (;;) {
+    if (until == Until::kLastEvent && reader.AtEnd()) {
+      s.calls = lastCall;
+      s.retraces = lastRetrace;
+      return s;
+    }
     if (!next("its end line")) return std::nullopt;
-    if (line.substr(0, 4) == "end ") break;
+    if (line.substr(0, 4) == "end ") {
+      if (until == Until::kLastEvent) return fail("the session has its end line");
+      break;
+    }
     Event e;
     const std::string problem = ParseEvent(line, e);
     if (!problem.empty()) return fail(problem);
@@ -275,6 +295,8 @@ std::optional<Session> Parse(std::string_view text, std::string* error) {
   }
   return s;
 }
+
+}  // namespace
 
 std::optional<Session> ReadFile(const std::filesystem::path& path, std::string* error) {
   std::error_code ec;

@@ -35,7 +35,7 @@ std::string Quote(std::string_view bytes) {
 
 std::string QuoteOrMissing(const std::optional<std::string>& bytes) { return bytes ? Quote(*bytes) : "missing"; }
 
-std::string EventLine(const Event& e) {
+std::string EventText(const Event& e) {
   std::string line = std::to_string(e.call) + " " + std::to_string(e.at) + " ";
   switch (e.kind) {
     case Event::Kind::kKey:
@@ -55,6 +55,25 @@ std::string EventLine(const Event& e) {
 }
 
 }  // namespace
+
+std::string FormatHead(const Session& s) {
+  std::string out;
+  const auto line = [&out](const std::string& text) { out += text + "\n"; };
+  line(std::string(kFormatLine));
+  line("version " + s.version);
+  for (const DataChecksum& d : s.data) line("data " + d.name + " " + (d.checksum ? Hex64(*d.checksum) : "missing"));
+  line("scores " + QuoteOrMissing(s.scores));
+  for (const std::string& a : s.arguments) line("argument " + Quote(a));
+  line("events");
+  return out;
+}
+
+std::string FormatEvent(const Event& e) { return EventText(e) + "\n"; }
+
+std::string FormatEnd(const Session& s) {
+  return "end " + std::to_string(s.calls) + " " + std::to_string(s.retraces) + " " + std::to_string(s.exitCode) +
+         "\nfinal-scores " + QuoteOrMissing(s.finalScores) + "\n";
+}
 
 std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes, std::uint64_t hash) {
   for (std::uint8_t b : bytes) hash = (hash ^ b) * kFnvPrime;
@@ -86,18 +105,9 @@ std::uint64_t TextScreenChecksum(Machine& machine) {
 }
 
 std::string Format(const Session& s) {
-  std::string out;
-  const auto line = [&out](const std::string& text) { out += text + "\n"; };
-  line(std::string(kFormatLine));
-  line("version " + s.version);
-  for (const DataChecksum& d : s.data) line("data " + d.name + " " + (d.checksum ? Hex64(*d.checksum) : "missing"));
-  line("scores " + QuoteOrMissing(s.scores));
-  for (const std::string& a : s.arguments) line("argument " + Quote(a));
-  line("events");
-  for (const Event& e : s.events) line(EventLine(e));
-  line("end " + std::to_string(s.calls) + " " + std::to_string(s.retraces) + " " + std::to_string(s.exitCode));
-  line("final-scores " + QuoteOrMissing(s.finalScores));
-  return out;
+  std::string out = FormatHead(s);
+  for (const Event& e : s.events) out += FormatEvent(e);
+  return out + FormatEnd(s);
 }
 
 bool WriteFile(const std::filesystem::path& path, const Session& session, std::string* error) {

@@ -510,6 +510,7 @@ std::optional<TerminalRun> RunOnTerminal(const fs::path& folder, const std::stri
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The window's settings file of the test, never the player's own.
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);  // the runs the game keeps
     if (argument.empty()) {
       ::execl(TIPSNAKE_GAME_PROGRAM, TIPSNAKE_GAME_PROGRAM, static_cast<char*>(nullptr));
     } else {

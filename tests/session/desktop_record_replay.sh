@@ -33,6 +33,7 @@ fi
 pids+=("$xvfb_pid")
 export SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME=$work/config  # the window's settings file of the test, never the player's own
+export XDG_STATE_HOME=$work/state  # the runs the game keeps, never the player's own
 # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
 printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
 export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

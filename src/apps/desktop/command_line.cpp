@@ -65,6 +65,8 @@ std::string CommandLineHelp() {
          HelpLines("how the picture fills the window (F11 switches): " + ScaleModeChoicesWithHelp()) +
          "  --record FILE          play as usual and write the session to FILE\n"
          "  --replay FILE          show a recorded session at its pace\n"
+         "  --no-keep              do not keep the run (every run is kept as a session in\n"
+         "                         ~/.local/state/tipsnake/sessions)\n"
          "  --verbose              say at the end which way the sound went (for a bug report)\n"
          "  --help                 show this help and end\n"
          "  --version              show the version and end\n";
@@ -92,6 +94,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.fullscreen = true;
     } else if (a == "--verbose") {
       line.verbose = true;
+    } else if (a == "--no-keep") {
+      line.noKeep = true;
     } else if (a == "--record") {
       line.record = arguments[++i];
     } else if (a == "--replay") {

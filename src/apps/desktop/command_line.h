@@ -14,6 +14,7 @@ struct CommandLine {
 
   std::vector<std::string> gameArguments;
   bool help = false, version = false, fullscreen = false, verbose = false;
+  bool noKeep = false;  // the run is not kept in the kept-runs folder
   Console console = Console::kAutomatic;
   std::optional<std::string> record, replay;
   struct Size {

@@ -6,6 +6,7 @@
 // standard input is the null device or closed (as when a desktop starts the program).
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,9 @@
 #include "apps/desktop/command_line.h"
 #include "backends/sdl/desktop_host.h"
 #include "dos/machine.h"
+#include "runs/kept_runs.h"
+#include "runs/run_journal.h"
+#include "runs/run_pruning.h"
 #include "session/recording_host.h"
 #include "session/replay_host.h"
 #include "session/session_folders.h"
@@ -83,13 +87,50 @@ int Play(const HostOptions& options, const std::vector<std::string>& arguments) 
   return exitCode;
 }
 
-int Record(const HostOptions& options, const std::string& file, const std::vector<std::string>& arguments) {
+// The run as the kept-runs folder gets it: unfinished runs that killed games left there are
+// completed first, and the runs kept no longer are removed at the end.
+class KeptRun {
+ public:
+  explicit KeptRun(const std::filesystem::path& gameFolder)
+      : folder_(tipsnake::runs::KeptRunsFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))) {
+    if (folder_.empty()) {
+      problem_ = "the run was not kept: neither XDG_STATE_HOME nor HOME is an absolute path";
+      return;
+    }
+    tipsnake::runs::ListKeptRuns(folder_, gameFolder);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    journal_.emplace(folder_, gameFolder, local);
+  }
+  session::RecordingObserver* Observer() { return journal_ ? &*journal_ : nullptr; }
+  // After the run: said once, on the terminal given back, when the run could not be kept.
+  void End() {
+    if (journal_) {
+      problem_ = journal_->Problem();
+      tipsnake::runs::PruneKeptRuns(folder_);
+    }
+    if (!problem_.empty()) std::cerr << "tipsnake: " << problem_ << std::endl;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<tipsnake::runs::RunJournal> journal_;
+  std::string problem_;
+};
+
+// Plays the run recorded: into `file` when one is given, into the kept runs unless `keep` is
+// false.
+int Record(const HostOptions& options, const std::optional<std::string>& file, bool keep,
+           const std::vector<std::string>& arguments) {
   const std::filesystem::path folder = std::filesystem::current_path();
+  std::optional<KeptRun> kept;
+  if (keep) kept.emplace(folder);
   session::Session recorded = session::Begin(folder, arguments);
   int exitCode = kExitInternalError;
   {
     tipsnake::DesktopHost host(options);
-    session::RecordingHost recorder(host, recorded);
+    session::RecordingHost recorder(host, recorded, kept ? kept->Observer() : nullptr);
     tipsnake::Machine machine(recorder, folder);
     exitCode = tipsnake::RunTipsnake(machine, arguments);
     recorder.Finish(exitCode, folder);
@@ -97,8 +138,9 @@ int Record(const HostOptions& options, const std::string& file, const std::vecto
     host.Shutdown();
     SayNameChoices(machine);
   }
+  if (kept) kept->End();
   std::string error;
-  if (!session::WriteFile(file, recorded, &error)) {
+  if (file && !session::WriteFile(*file, recorded, &error)) {
     std::cerr << "tipsnake: " << error << std::endl;
     return kExitInternalError;
   }
@@ -168,8 +210,8 @@ int main(int argc, char** argv) {
   options.verbose = line.verbose;
   try {
     if (line.replay) return Replay(options, *line.replay);
-    if (line.record) return Record(options, *line.record, line.gameArguments);
-    return Play(options, line.gameArguments);
+    if (!line.record && line.noKeep) return Play(options, line.gameArguments);
+    return Record(options, line.record, !line.noKeep, line.gameArguments);
   } catch (const std::exception& e) {
     // The host is gone by now, so the terminal is already itself again.
     std::cerr << "tipsnake: " << e.what() << std::endl;

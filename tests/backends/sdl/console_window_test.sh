@@ -53,6 +53,7 @@ start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb
 helpers+=("$xvfb_pid")
 export SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME=$scratch/config  # the window's settings file of the test, never the player's own
+export XDG_STATE_HOME=$scratch/state  # the runs the game keeps, never the player's own
 # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
 printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
 export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -115,6 +115,7 @@ start_game() {
     printf 'export DISPLAY=%q SDL_AUDIODRIVER=dummy GAME_STATUS=%q GAME_PID=%q\n' "$DISPLAY" "$c/status" "$c/game-pid"
     # The window's settings file of the case, never the player's own.
     printf 'export XDG_CONFIG_HOME=%q\n' "$c/config"
+    printf 'export XDG_STATE_HOME=%q\n' "$c/state"  # the runs the game keeps
     # Under AddressSanitizer: what the system's D-Bus library keeps until the exit is not ours.
     printf 'export LSAN_OPTIONS=%q\n' "suppressions=$c/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     printf '%s' "$exports"

@@ -35,6 +35,7 @@ cp -- "$game"/zuvuri.gfx "$game"/zt22spr.dat "$game"/zlgr2_a1.dat "$game"/ZUVURI
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME=$scratch/config  # the window's settings file of the test, never the player's own
+export XDG_STATE_HOME=$scratch/state  # the runs the game keeps, never the player's own
 
 # run NAME ARGUMENTS... : runs the game in its folder with the redirections in $input (a shell
 # text), standard output into NAME.out and standard error into NAME.err; its exit code in $code.
@@ -252,7 +253,7 @@ EOF
         # Ctrl+Z in the manual, in an interactive shell 30 rows high: the shell's prompt comes in
         # its own colours, the cursor shown, the whole screen scrolling, the settings as before; fg
         # draws the page again whole and its keys work as before.
-        tmux_ new-session -d -s test -x 80 -y 30 "env -i '$(own_mark_setting)' HOME=\"$HOME\" XDG_CONFIG_HOME=\"$XDG_CONFIG_HOME\" PATH=\"$PATH\" TERM=screen PS1='$ ' bash --norc --noprofile -i"
+        tmux_ new-session -d -s test -x 80 -y 30 "env -i '$(own_mark_setting)' HOME=\"$HOME\" XDG_CONFIG_HOME=\"$XDG_CONFIG_HOME\" XDG_STATE_HOME=\"$XDG_STATE_HOME\" PATH=\"$PATH\" TERM=screen PS1='$ ' bash --norc --noprofile -i"
         wait_for '^\$' || finish  # the pane's lines come without their trailing spaces
         tmux_ send-keys -t test "cd '$folder' && stty -g >'$scratch/stty.before' && clear" Enter
         # At the question: after fg the question stands again on the shell's last line, and the

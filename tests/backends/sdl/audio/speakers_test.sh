@@ -46,6 +46,7 @@ fail() {
 printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
 export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export XDG_CONFIG_HOME=$work/config
+export XDG_STATE_HOME=$work/state  # the runs the game keeps, never the player's own
 
 start_xvfb "$work/xvfb.log" || fail "no display could be started: $(tail -3 "$work/xvfb.log")"
 pids+=("$xvfb_pid")

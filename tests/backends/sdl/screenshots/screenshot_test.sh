@@ -50,7 +50,7 @@ export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN
 start_game() {  # start_game HOME ARGUMENTS...: as a desktop starts it, and waits for its window
   local home=$1
   shift
-  (cd "$scratch/game" && HOME=$home XDG_CONFIG_HOME=$home/.config exec setsid "$tipsnake" --sound-card 0 "$@" \
+  (cd "$scratch/game" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$scratch/state exec setsid "$tipsnake" --sound-card 0 "$@" \
     </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
   game=$!
   window=

@@ -50,6 +50,7 @@ helpers+=("$xvfb_pid")
 export SDL_AUDIODRIVER=dummy
 # The settings file of these runs, never the player's own.
 export XDG_CONFIG_HOME=$scratch/config
+export XDG_STATE_HOME=$scratch/state  # the runs the game keeps, never the player's own
 settings=$XDG_CONFIG_HOME/tipsnake/settings
 printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
 export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

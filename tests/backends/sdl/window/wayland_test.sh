@@ -50,6 +50,7 @@ start_xvfb "$scratch/xvfb.log" || { fail "no X display: $(tail -3 "$scratch/xvfb
 helpers+=("$xvfb_pid")
 export XDG_RUNTIME_DIR=$scratch/run SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME=$scratch/config  # the window's settings file of the test, never the player's own
+export XDG_STATE_HOME=$scratch/state  # the runs the game keeps, never the player's own
 unset SDL_VIDEODRIVER
 # Under AddressSanitizer the leak check is left to the other tests: SDL's renderer here loads
 # Mesa's software driver and unloads it at the exit, so what that driver, libdecor and the

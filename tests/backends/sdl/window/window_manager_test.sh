@@ -73,7 +73,7 @@ start_game() {  # start_game ARGUMENTS...: as a desktop starts it; waits for its
   # resize, full screen) is not this start's case.
   starts=$((starts + 1))
   mkdir -p "$scratch/config-$starts"
-  (cd "$scratch/game" && exec env XDG_CONFIG_HOME="$scratch/config-$starts" setsid "$tipsnake" --sound-card 0 "$@" </dev/null \
+  (cd "$scratch/game" && exec env XDG_CONFIG_HOME="$scratch/config-$starts" XDG_STATE_HOME="$scratch/state" setsid "$tipsnake" --sound-card 0 "$@" </dev/null \
     >"$scratch/stdout" 2>"$scratch/stderr") &
   game=$!
   await_game_window "$game" ||
