@@ -24,8 +24,23 @@ int Serve(const ServeOptions& options);
 // `tipsnake-hall verify`: only the workers (options.listen and the API's are not used).
 int Verify(const ServeOptions& options);
 int Reverify(const ServeOptions& options);
-int Send(const std::filesystem::path& file, const std::string& to);
-int Show(const std::string& from, int limit);
+
+// What the client commands take besides their own argument.
+struct ClientOptions {
+  std::string hall;                // --to or --from; "" for the settings file's `hall = URL`
+  int timeoutSeconds = 30;         // the longest wait for a connection or an answer
+  std::filesystem::path data;      // watch: the released data set the replay is shown with
+  std::filesystem::path viewer;    // watch: the program shown the replay; "" for tipsnake beside this
+};
+
+// `send [RUN]`: RUN is a kept run's number or name, or a session file; without it, the best kept
+// run not sent yet. A kept run the hall gives its verdict on is marked sent.
+int Send(const std::string& run, const ClientOptions& options);
+int Show(const ClientOptions& options, int limit);
+// `runs`: the kept runs, one line each.
+int Runs();
+// `watch ID`: the entry's session fetched and shown by the desktop program.
+int Watch(const std::string& id, const ClientOptions& options);
 
 // The SQLite file `serve` uses without --database.
 std::filesystem::path DefaultDatabase();

@@ -209,7 +209,8 @@ def body(processes, f):
     f.equal(hp.run_command([a.hall, "send", noise, "--to", client.url]).returncode, 1, "send of noise")
     nobody = "http://127.0.0.1:%d" % hs.free_port()
     f.equal(hp.run_command([a.hall, "send", delta, "--to", nobody]).returncode, 2, "send to no server")
-    f.equal(hp.run_command([a.hall, "send", delta]).returncode, 64, "send without --to")
+    no_settings = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "no-config"))  # no hall = line either
+    f.equal(hp.run_command([a.hall, "send", delta], env=no_settings).returncode, 64, "send without --to")
     shown = hp.run_command([a.hall, "show", "--from", client.url])
     f.equal(shown.returncode, 0, "show (%s)" % shown.stderr.decode(errors="replace"))
     text = shown.stdout.decode("utf-8", errors="replace")

@@ -1,6 +1,6 @@
 // tipsnake-hall: the hall of fame. serve answers the API and the page, verify replays the queued
-// sessions, send and show are its client, reverify checks every entry again, and replay-child is
-// what the workers run for each replay.
+// sessions, runs, send, show and watch are the player's client, reverify checks every entry
+// again, and replay-child is what the workers run for each replay.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,12 +16,18 @@ void Usage(std::ostream& out) {
   out << "usage: tipsnake-hall serve [--listen HOST:PORT] [--database URL] [--page DIR] [--data DIR]\n"
          "                          [--workers N] [--lease SECONDS] [--per-minute N] [--pending N]\n"
          "       tipsnake-hall verify --database URL [--workers N] [--data DIR] [--lease SECONDS]\n"
-         "       tipsnake-hall send FILE --to URL\n"
-         "       tipsnake-hall show --from URL [--limit N]\n"
          "       tipsnake-hall reverify [--database URL] [--data DIR]\n"
+         "       tipsnake-hall runs\n"
+         "       tipsnake-hall send [RUN] [--to URL]\n"
+         "       tipsnake-hall show [--from URL] [--limit N]\n"
+         "       tipsnake-hall watch ID [--from URL]\n"
          "  serve keeps the hall in SQLite in the per-user data folder unless --database names\n"
-         "  another file (sqlite:PATH) or a PostgreSQL database (postgresql://...); send waits\n"
-         "  for the verdict and exits 0 only when the session is accepted.\n";
+         "  another file (sqlite:PATH) or a PostgreSQL database (postgresql://...).\n"
+         "  runs lists the runs the game keeps; send sends one (RUN: its number or name in that\n"
+         "  list, or a session file; without RUN the best one not sent yet), waits for the verdict\n"
+         "  and exits 0 only when it is accepted; watch shows an entry's session in the game's\n"
+         "  window. The hall's address is --to or --from, else the line \"hall = URL\" of the\n"
+         "  game's settings file (~/.config/tipsnake/settings).\n";
 }
 
 bool Number(const std::string& text, double low, double high, double* out) {
@@ -48,8 +54,10 @@ int main(int argc, char** argv) {
   hall::ServeOptions options;
   options.data = hall::DefaultDataFolder();
   options.replayer = hall::OwnProgram();
-  std::string file, to, from, scratch;
+  hall::ClientOptions client;
+  std::string argument, to, from, scratch;
   double limit = 20;
+  const bool takesArgument = command == "send" || command == "watch";
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool more = i + 1 < args.size();
@@ -74,14 +82,18 @@ int main(int argc, char** argv) {
       options.perMinute = n, ++i;
     } else if (a == "--pending" && more && Number(args[i + 1], 0, 1e6, &n)) {
       options.pending = static_cast<int>(n), ++i;
+    } else if (a == "--timeout" && more && Number(args[i + 1], 1, 600, &n)) {
+      client.timeoutSeconds = static_cast<int>(n), ++i;
+    } else if (a == "--viewer" && more) {
+      client.viewer = args[++i];
     } else if (a == "--limit" && more && Number(args[i + 1], 1, 100, &n)) {
       limit = n, ++i;
     } else if (a == "--to" && more) {
       to = args[++i];
     } else if (a == "--from" && more) {
       from = args[++i];
-    } else if (command == "send" && file.empty() && a.rfind("--", 0) != 0) {
-      file = a;
+    } else if (takesArgument && argument.empty() && !a.empty() && a.rfind("--", 0) != 0) {
+      argument = a;
     } else {
       std::cerr << "tipsnake-hall: " << command << ": unknown or incomplete option " << a << "\n";
       Usage(std::cerr);
@@ -97,8 +109,14 @@ int main(int argc, char** argv) {
     return hall::Verify(options);
   }
   if (command == "reverify") return hall::Reverify(options);
-  if (command == "send" && !file.empty() && !to.empty()) return hall::Send(file, to);
-  if (command == "show" && !from.empty()) return hall::Show(from, static_cast<int>(limit));
+  if (command == "runs" || command == "send" || command == "show" || command == "watch") {
+    client.data = options.data;
+    client.hall = command == "send" ? to : from;
+    if (command == "runs") return hall::Runs();
+    if (command == "send") return hall::Send(argument, client);
+    if (command == "show") return hall::Show(client, static_cast<int>(limit));
+    if (!argument.empty()) return hall::Watch(argument, client);
+  }
   if (command == "replay-child" && !scratch.empty()) return hall::RunReplayChild(options.data, scratch, std::cin, std::cout);
   Usage(std::cerr);
   return hall::kExitUsage;
