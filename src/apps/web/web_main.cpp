@@ -2,7 +2,8 @@
 // data files into the game's folder, /game, and the high-score file kept in the browser's
 // storage beside them before this starts. Arguments come from the page's address (?args=/H);
 // `--replay FILE` (the page's ?replay=) plays a recorded session in a scratch copy of the folder
-// and checks every frame against it, as the desktop's replay does.
+// and checks every frame against it, as the desktop's replay does, telling the page how far it is
+// and how it ended.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "backends/web/web_host.h"
+#include "backends/web/web_watched_replay.h"
 #include "dos/machine.h"
 #include "session/replay_host.h"
 #include "session/session_folders.h"
@@ -29,29 +31,34 @@ int Replay(tipsnake::WebHost& host, const std::string& file) {
   const auto recorded = session::ReadFile(file, &error);
   if (!recorded) {
     std::cerr << "tipsnake: " << file << ": " << error << std::endl;
+    tipsnake::TellWatchVerdict(tipsnake::WatchVerdict::kRefused, error);
     return kExitSessionRefused;
   }
   if (const std::string why = session::CheckCompatible(*recorded, kGameFolder); !why.empty()) {
     std::cerr << "tipsnake: " << file << ": " << why << std::endl;
+    tipsnake::TellWatchVerdict(tipsnake::WatchVerdict::kRefused, why);
     return kExitSessionRefused;
   }
   const session::ScratchFolder scratchFolder;
   const std::filesystem::path& scratch = scratchFolder.Path();
   if (!session::PrepareScratchFolder(*recorded, kGameFolder, scratch, &error)) {
     std::cerr << "tipsnake: " << error << std::endl;
+    tipsnake::TellWatchVerdict(tipsnake::WatchVerdict::kRefused, error);
     return kExitSessionRefused;
   }
-  session::ReplayHost replay(host, *recorded, scratch, true);
+  tipsnake::WatchedReplay replay(host, *recorded, scratch);
   tipsnake::Machine machine(replay, scratch);
   try {
     const int exitCode = tipsnake::RunTipsnake(machine, recorded->arguments);
     replay.Finish(exitCode, scratch);
     std::cout << "replayed " << file << ": the same frames as recorded, " << replay.Retraces() << " retraces"
               << std::endl;
+    tipsnake::TellWatchVerdict(tipsnake::WatchVerdict::kSameFrames, "the same frames as recorded");
     host.Finish(exitCode);
     return exitCode;
   } catch (const session::ReplayDiverged& diverged) {
     std::cerr << "tipsnake: " << file << ": " << diverged.what() << std::endl;
+    tipsnake::TellWatchVerdict(tipsnake::WatchVerdict::kDiffers, diverged.what());
     host.Finish(kExitReplayDiffers);
     return kExitReplayDiffers;
   }

@@ -9,6 +9,7 @@
   var audio = null, source = null, speaker = false;
   var picture = null, pictureContext = null;  // the program's picture as the readers see it
   var files = {};  // the game folder's kept files, as the program last wrote them
+  var watch = window.tipsnakeWatch;  // a replay's bar, pause and paces (tipsnake-watch.js)
 
   // The page's readers: the console text, the video mode, whether the program has ended and with
   // which code, the frames drawn (when, and at which of the program's retraces), the files
@@ -73,6 +74,7 @@
     canvas.style.imageRendering = 'pixelated';  // drawn here at the program's size, enlarged by the page
     worker.postMessage(start);
   }
+  watch.start(worker);  // a replay's session, fetched and checked, follows the start
 
   // Out of sight, the program plays on at its pace but draws nothing on the canvas.
   document.addEventListener('visibilitychange', function() {
@@ -100,7 +102,7 @@
 
   var playSound = function(message) {
     stopSound();
-    if (!audio || message.samples.length === 0) return;  // no sound yet: the card plays unheard
+    if (!audio || message.samples.length === 0 || !watch.soundWanted()) return;  // no sound yet: the card plays unheard
     var buffer = audio.context.createBuffer(1, message.samples.length, Math.min(Math.max(message.rate, 3000), 384000));
     var channel = buffer.getChannelData(0), samples = message.samples;
     for (var i = 0; i < samples.length; ++i) channel[i] = (samples[i] - 128) / 128;
@@ -152,6 +154,7 @@
         speaker = message.on;
         if (audio) audio.gain.gain.value = speaker ? 1 : 0;
         break;
+      default: watch.onMessage(message);
     }
   };
   // An error in the program's thread is the page's error too.

@@ -1,7 +1,9 @@
 // The program's own thread: a worker of the page (tipsnake-page.js starts it). The page's first
 // message hands over the canvas, the address's query and whether its browser has storage; then
 // the program (tipsnake.js and tipsnake.wasm) is loaded here, so its slices, its waits and its
-// drawing never hold up the page's thread, which keeps only the keys, the sound and the page.
+// drawing never hold up the page's thread, which keeps only the keys, the sound and the page. A
+// replay's session comes after the start, once the page has fetched and checked it
+// (tipsnake-watch.js); one the page refused never comes, and the program never starts.
 self.onmessage = function(first) {
   // Messages that come before the program has started (keys typed while it loads) wait for it.
   self.tipsnakePending = [];
@@ -23,5 +25,11 @@ self.onmessage = function(first) {
   self.addEventListener('unhandledrejection', function(event) {
     tell({type: 'error', text: String(event.reason && (event.reason.stack || event.reason))});
   });
-  importScripts('tipsnake.js');
+  if (!query.get('replay')) return importScripts('tipsnake.js');
+  self.onmessage = function(event) {
+    if (event.data.type !== 'replay') return self.tipsnakePending.push(event.data);
+    self.tipsnakeStart.replay = event.data.bytes;
+    self.onmessage = function(later) { self.tipsnakePending.push(later.data); };
+    importScripts('tipsnake.js');
+  };
 };

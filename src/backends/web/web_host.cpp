@@ -3,10 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "backends/terminal/cp437.h"
 #include "backends/web/web_page.h"
+#include "backends/web/web_watch.h"
 #include "dos/machine.h"
 #include "monitor/frame_pixels.h"
 #include "monitor/typed_line_on_screen.h"
@@ -22,9 +24,17 @@ void WebAudio::SetSpeaker(bool on) { web_audio_speaker(on ? 1 : 0); }
 
 WebHost::WebHost() : startMs_(emscripten_get_now()) {}
 
+double WebHost::RealMs() const { return std::max(0.0, emscripten_get_now() - startMs_); }
+
 Ticks WebHost::Now() {
-  const double ms = std::max(0.0, emscripten_get_now() - startMs_);
+  const double ms = std::max(0.0, pace_.ProgramMs(RealMs()));
   return static_cast<Ticks>(ms * static_cast<double>(kTicksPerMillisecond));
+}
+
+void WebHost::TakePace() {
+  double rate = 1;
+  const bool paused = web_replay_pace(&rate) != 0;
+  if (rate != pace_.Rate() || paused != pace_.Paused()) pace_.Set(rate, paused, RealMs());
 }
 
 TimeOfDay WebHost::LocalTime() {
@@ -37,9 +47,22 @@ TimeOfDay WebHost::LocalTime() {
 void WebHost::GiveTurn(Ticks until, bool wakeOnKey) {
   const Ticks now = Now();
   // Whole milliseconds rounded up: the browser's timers never fire early, so one turn is enough.
-  const double ms = until > now ? static_cast<double>((until - now + kTicksPerMillisecond - 1) / kTicksPerMillisecond) : 0.0;
+  double ms = until > now ? static_cast<double>((until - now + kTicksPerMillisecond - 1) / kTicksPerMillisecond) : 0.0;
+  // A replay shown at another pace waits that much shorter or longer; paused, until told more.
+  if (until > now && (pace_.Paused() || pace_.Rate() != 1)) {
+    const double program = static_cast<double>(until) / static_cast<double>(kTicksPerMillisecond);
+    const auto left = pace_.RealMsUntil(program, RealMs());
+    ms = std::ceil(left.value_or(kPausedTurnMs));
+    if (left && *left == 0) {
+      // Close enough to the scaled clock: the wait ends at once, and the browser gets its turn
+      // only as often as a busy program gives it.
+      pace_.Reach(program);
+      if (RealMs() < lastTurnRealMs_ + kLongestBusyStretchMs) return;
+    }
+  }
   web_wait(ms, wakeOnKey ? 1 : 0);
-  lastTurnAt_ = Now();
+  lastTurnRealMs_ = RealMs();
+  TakePace();
   TakeKeys();
   PublishScreenIfChanged();
   KeepScoresIfDue();
@@ -75,7 +98,8 @@ void WebHost::WaitForKeystroke() {
 void WebHost::PollInput() {
   TakeKeys();
   // A program that only looks at the keys would keep the browser from its events and timers.
-  if (Now() >= lastTurnAt_ + kLongestBusyStretch) {
+  // By the page's clock, so a paused replay's polling still gives the browser its turns.
+  if (RealMs() >= lastTurnRealMs_ + kLongestBusyStretchMs) {
     ShowFrameIfChanged();
     GiveTurn(Now(), false);
   }
@@ -95,7 +119,8 @@ void WebHost::TakeKeys() {
   KeyboardBuffer& buffer = machine_->keyboard();
   for (int event; (event = web_next_key(code, sizeof code, key, sizeof key, &atMs)) >= 0;) {
     // The event's own time, on the clock of Now(), so the repeats come when the held key's do.
-    const Ticks at = static_cast<Ticks>(std::max(0.0, atMs - startMs_) * static_cast<double>(kTicksPerMillisecond));
+    const double programMs = pace_.ProgramMs(std::max(0.0, atMs - startMs_));
+    const Ticks at = static_cast<Ticks>(std::max(0.0, programMs) * static_cast<double>(kTicksPerMillisecond));
     if (event & kWebKeysLost) {
       keyboard_.FocusLost();
     } else if (event & kWebKeyReleased) {

@@ -6,6 +6,7 @@
 
 #include "backends/host.h"
 #include "backends/web/web_keyboard.h"
+#include "backends/web/web_replay_pace.h"
 #include "dos/text_console.h"
 #include "monitor/console_writes.h"
 #include "monitor/dac_colours.h"
@@ -24,7 +25,7 @@ class WebAudio : public AudioOutput {
 };
 
 // The browser machine: the 320 by 200 mode and the text screen in the page's canvas, the
-// page's monotonic clock, keys from its key events, and waits that give the browser its turn
+// page's monotonic clock (run faster, slower or stopped at the pace a watched replay is shown at), keys from its key events, and waits that give the browser its turn
 // (the program is suspended there and resumed by the browser's timer), so the page stays
 // responsive. The high-score file is kept in the browser's storage whenever the program has
 // written it.
@@ -50,15 +51,21 @@ class WebHost : public Host {
  private:
   // The longest a wait for a keystroke gives the browser before its caller looks again.
   static constexpr Ticks kLongestKeyWait = 500 * kTicksPerMillisecond;
-  // A program that looks at the keys without waiting gives the browser its turn this often.
-  static constexpr Ticks kLongestBusyStretch = 50 * kTicksPerMillisecond;
+  // A program that looks at the keys without waiting gives the browser its turn this often (by
+  // the page's clock).
+  static constexpr double kLongestBusyStretchMs = 50;
   // How often the high-score file is looked at for changes.
   static constexpr Ticks kScoreLookGap = 500 * kTicksPerMillisecond;
+  // The longest turn the browser gets while a replay is paused (a new pace ends it at once).
+  static constexpr double kPausedTurnMs = 250;
 
   // Gives the browser its turn for up to `until` (or a key press, with `wakeOnKey`), then takes
   // the keys that came meanwhile.
   void GiveTurn(Ticks until, bool wakeOnKey);
   void TakeKeys();
+  // The page's milliseconds since the start, unscaled; the pace the page chose for a replay.
+  double RealMs() const;
+  void TakePace();
   // When a wait for a key gives the program its turn again: the next blink, repeat or look.
   Ticks KeyWaitEnd();
   void ShowFrame();
@@ -69,6 +76,7 @@ class WebHost : public Host {
   double startMs_ = 0;
   Machine* machine_ = nullptr;
   WebAudio audio_;
+  ReplayPace pace_;
   // What the program writes on the console, to tell when the page's copy is out of date.
   ConsoleWrites consoleWrites_;
   ShownFrame frame_{true};
@@ -78,7 +86,7 @@ class WebHost : public Host {
   bool coloursKnown_ = false;
   std::uint64_t coloursDacGeneration_ = 0;
   std::vector<std::uint32_t> rgba_;  // the canvas's picture, in the canvas's byte order
-  Ticks lastTurnAt_ = 0;
+  double lastTurnRealMs_ = 0;
   Ticks scoresLookedAt_ = 0;
   std::uint64_t publishedWrites_ = ~std::uint64_t{0};
   std::uint8_t publishedMode_ = 0xFF;

@@ -37,6 +37,7 @@ mergeInto(LibraryManager.library, {
       page.shownSize = begun.size || null;
       page.hidden = !!begun.hidden;
       page.storageAllowed = !!begun.storage;
+      page.replay = begun.replay || null;  // a recorded session's bytes, fetched and checked by the page
       page.mirror = !page.screen;  // a page that could not hand its canvas over draws the pictures itself
       self.onmessage = function(event) { page.onMessage(event.data); };
       (self.tipsnakePending || []).forEach(page.onMessage);
@@ -77,6 +78,8 @@ mergeInto(LibraryManager.library, {
         // A hidden page is not drawn on; it is drawn whole again when it shows.
         page.hidden = !message.visible;
         if (!page.hidden && page.last && page.picture) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+      } else if (message.type === 'pace') {
+        TipsnakeWatch.onPace(message);  // web_watch_library.js
       } else if (message.type === 'mirror') {
         page.mirror = true;
         if (page.last) page.tellPicture(0, 0, page.last.width, page.last.height);
@@ -141,13 +144,10 @@ mergeInto(LibraryManager.library, {
           page.tell({type: 'file', name: page.scoreFile, bytes: bytes});
         });
       });
-      // A recorded session to replay (?replay=FILE, served beside the page).
-      var replay = page.query.get('replay');
-      var session = !replay ? null : served(replay).then(function(bytes) {
-        if (bytes) FS.writeFile('/replay.session', bytes);
-      });
+      // A recorded session to replay (?replay=, fetched by the page: tipsnake-watch.js).
+      if (page.replay) FS.writeFile('/replay.session', page.replay);
       addRunDependency('game folder');
-      Promise.all(data.concat([kept, session])).then(function() { removeRunDependency('game folder'); });
+      Promise.all(data.concat([kept])).then(function() { removeRunDependency('game folder'); });
     },
 
     sameBytes: function(a, b) {
