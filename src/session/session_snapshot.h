@@ -49,6 +49,7 @@ class SnapshotHost : public Host {
   virtual bool SnapshotDue() = 0;
   virtual void SnapshotTaken(const Session& ended) = 0;
   const std::filesystem::path& Folder() const { return folder_; }
+  Session& Recorded() { return recorded_; }
 
  private:
   void AfterCall();
