@@ -203,8 +203,10 @@
   // at its next look, a quarter of a second at most); an ended one is sent as it was kept.
   var sendCurrent = function() {
     var run = runs[current];
-    if (!run || sending) return;
+    if (!run || sending || sendWhenFresh !== null) return;
     if (run.ended) return send(run);
+    sendButton.disabled = true;
+    say('Sending the run to the hall of fame...');
     sendWhenFresh = setTimeout(function() { sendWhenFresh = null; send(runs[current]); }, 3000);
     worker.postMessage({type: 'run-wanted'});
   };
