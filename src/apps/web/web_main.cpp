@@ -3,7 +3,8 @@
 // storage beside them before this starts. Arguments come from the page's address (?args=/H);
 // `--replay FILE` (the page's ?replay=) plays a recorded session in a scratch copy of the folder
 // and checks every frame against it, as the desktop's replay does, telling the page how far it is
-// and how it ended.
+// and how it ended. Every other run is recorded as the desktop's --record records it, and the
+// page keeps it (web_run_keeper.h).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -12,7 +13,9 @@
 
 #include "backends/web/web_host.h"
 #include "backends/web/web_watched_replay.h"
+#include "backends/web/web_run_keeper.h"
 #include "dos/machine.h"
+#include "session/recording_host.h"
 #include "session/replay_host.h"
 #include "session/session_folders.h"
 #include "shell/run_tipsnake.h"
@@ -74,10 +77,16 @@ int main(int argc, char** argv) {
     if (exitCode == kExitSessionRefused) host.Finish(exitCode);
     return exitCode;
   }
-  tipsnake::Machine machine(host, kGameFolder);
+  session::Session recorded = session::Begin(kGameFolder, arguments);
+  tipsnake::WebRunKeeper keeper(host, recorded, kGameFolder);
+  session::RecordingHost recorder(keeper, recorded);
+  keeper.Follow(recorder);
+  tipsnake::Machine machine(recorder, kGameFolder);
   int exitCode = kExitInternalError;
   try {
     exitCode = tipsnake::RunTipsnake(machine, arguments);
+    recorder.Finish(exitCode, kGameFolder);
+    keeper.Ended();
   } catch (const std::exception& e) {
     std::cerr << "tipsnake: " << e.what() << std::endl;
   }

@@ -6,6 +6,7 @@
   'use strict';
   var canvas = document.getElementById('canvas'), area = document.getElementById('screen');
   var worker = new Worker('tipsnake-worker.js');
+  if (window.tipsnakeRuns) tipsnakeRuns.attach(worker);  // the runs kept and sent (tipsnake-runs.js)
   var audio = null, source = null, speaker = false;
   var picture = null, pictureContext = null;  // the program's picture as the readers see it
   var files = {};  // the game folder's kept files, as the program last wrote them
