@@ -132,6 +132,12 @@ int Serve(const ServeOptions& options) {
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(5);
   server.set_tcp_nodelay(true);  // a response's head and body go out at once, not behind a delayed ACK
+  // Not the library's SO_REUSEPORT: a second hall started on a port in use would silently share
+  // its connections, each answering from its own database.
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const ReleasedData released(options.data);
   ApiOptions api{&released, options.page.has_value(), options.perMinute, options.pending, nullptr};
   HallApi hall(*store, api);

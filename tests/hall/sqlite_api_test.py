@@ -224,6 +224,12 @@ def body(processes, f):
     for name in set(in_hall.values()):
         f.check((name or "(no name)").encode() in page.body, "the page shows %r" % name)
     f.check(server.alive(), "the server still runs")
+    # A second hall on the same port is refused, not given a share of its connections.
+    other_db = "sqlite:" + os.path.join(folder, "second.db")
+    second = hp.run_command([a.hall, "serve", "--listen", "127.0.0.1:%d" % client.port, "--database", other_db,
+                             "--data", a.data, "--workers", "0"], timeout=60)
+    f.equal(second.returncode, 1, "a second serve on the port in use")
+    f.check(b"cannot listen on" in second.stderr, "the second serve says why: %r" % second.stderr[-200:])
 
     # The release check: every accepted session replays to its entries again with this build,
     # and one made with other data files no longer does.
