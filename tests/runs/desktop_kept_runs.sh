@@ -37,17 +37,6 @@ mkdir "$work/game"
 cp "$data"/zuvuri.gfx "$data"/zt22spr.dat "$data"/zlgr2_a1.dat "$data"/ZUVURI.SFX "$data"/zlgr22.doc "$work/game/"
 cd "$work/game"
 
-# ended_within PID SECONDS WHAT: waits until process PID has ended; its exit code in $ended.
-ended_within() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$1" 2>/dev/null && fail "$3 did not end within $2 s"
-  wait "$1"
-  ended=$?
-}
 # start NAME ARGUMENTS...: starts the game, answering the sound card's question, and waits for
 # its window; the game is $game, its output $work/NAME.out and .err.
 start() {
