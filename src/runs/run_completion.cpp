@@ -35,17 +35,16 @@ std::string Untimed(Event e) {
   return session::FormatEvent(e);
 }
 
-// Replays the first `kept` events of `unfinished` with the window closed at call `stopCall`,
-// and records that replay.
+// Replays the first `kept` events of `unfinished` with the window closed at call `stopCall` at
+// time `stopAt`, and records that replay.
 std::optional<CompletedRun> ReplayClosedAt(const Session& unfinished, std::size_t kept, std::uint64_t stopCall,
-                                           const std::filesystem::path& data, std::string* error) {
+                                           Ticks stopAt, const std::filesystem::path& data, std::string* error) {
   Session played = unfinished;
   played.events.resize(kept);
-  const Ticks lastAt = kept > 0 ? played.events.back().at : 0;
   Event stop;
   stop.kind = Event::Kind::kStop;
   stop.call = stopCall;
-  stop.at = lastAt;
+  stop.at = stopAt;
   played.events.push_back(stop);
   played.calls = stopCall;
   played.exitCode = 0;  // a closed window ends the program so
@@ -73,7 +72,7 @@ std::optional<CompletedRun> ReplayClosedAt(const Session& unfinished, std::size_
     return std::nullopt;
   }
   // The events replayed are the file's own, at their own times; what comes after them (the stop,
-  // the text screen the program ended with) at the time of the last.
+  // the text screen the program ended with) at the stop's.
   if (out.events.size() < kept) {
     *error = "the program ended before the recorded call " + std::to_string(played.events[out.events.size()].call);
     return std::nullopt;
@@ -83,7 +82,7 @@ std::optional<CompletedRun> ReplayClosedAt(const Session& unfinished, std::size_
       *error = "the replay does not give the recorded event of call " + std::to_string(played.events[i].call);
       return std::nullopt;
     }
-    out.events[i].at = i < kept ? played.events[i].at : lastAt;
+    out.events[i].at = i < kept ? played.events[i].at : stopAt;
   }
   completed.bestHard = best.best;
   return completed;
@@ -104,19 +103,21 @@ std::optional<CompletedRun> CompleteRun(const Session& unfinished, const std::ve
   const std::vector<Event>& events = unfinished.events;
   // A window closed already (the file has the stop), else closed at the call after the last event.
   if (!events.empty() && events.back().kind == Event::Kind::kStop) {
-    return ReplayClosedAt(unfinished, events.size() - 1, events.back().call, *data, error);
+    return ReplayClosedAt(unfinished, events.size() - 1, events.back().call, events.back().at, *data, error);
   }
   const std::uint64_t lastCall = events.empty() ? 0 : events.back().call;
+  const Ticks lastAt = events.empty() ? 0 : events.back().at;
   if (lastCall >= session::kMaxCalls) {
     *error = "it has no call left to end in";
     return std::nullopt;
   }
-  if (auto completed = ReplayClosedAt(unfinished, events.size(), lastCall + 1, *data, error)) return completed;
+  if (auto completed = ReplayClosedAt(unfinished, events.size(), lastCall + 1, lastAt, *data, error)) return completed;
   const std::string first = *error;
   const auto lastCallBegins = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.call == lastCall; });
   if (lastCall > 0) {
     const auto kept = static_cast<std::size_t>(lastCallBegins - events.begin());
-    if (auto completed = ReplayClosedAt(unfinished, kept, lastCall, *data, error)) return completed;
+    const Ticks keptAt = kept > 0 ? events[kept - 1].at : 0;
+    if (auto completed = ReplayClosedAt(unfinished, kept, lastCall, keptAt, *data, error)) return completed;
   }
   *error = first;
   return std::nullopt;

@@ -106,7 +106,8 @@ std::optional<Session> Parse(std::string_view text, std::string* error);
 // Reads a session file that was cut off before its end line (a recording that never finished):
 // its head and every event line, each ending in "\n" (a cut-off last line is left out), checked
 // as strictly as Parse does; `calls` and `retraces` are the last event's call and frame check.
-// nullopt with `error` when the head is incomplete, a line is damaged, or it has an end line.
+// An end line cut off from its final scores is left out too. nullopt with `error` when the head
+// is incomplete, a line is damaged, or the file goes on after its end line.
 std::optional<Session> ParseUnfinished(std::string_view text, std::string* error);
 // Reads and parses a file, refusing one larger than kMaxFileBytes.
 std::optional<Session> ReadFile(const std::filesystem::path& path, std::string* error);

@@ -246,16 +246,18 @@ std::optional<Session> ParseText(std::string_view text, std::string* error, Unti
   if (line != "events") return fail("\"events\" must follow the head of the file");
   Ticks lastAt = 0;
   std::uint64_t lastCall = 0, lastRetrace = 0;
+  const auto cutOff = [&] {
+    s.calls = lastCall;
+    s.retraces = lastRetrace;
+    return std::optional<Session>(std::move(s));
+  };
   for (;;) {
-    if (until == Until::kLastEvent && reader.AtEnd()) {
-      s.calls = lastCall;
-      s.retraces = lastRetrace;
-      return s;
-    }
+    if (until == Until::kLastEvent && reader.AtEnd()) return cutOff();
     if (!next("its end line")) return std::nullopt;
     if (line.substr(0, 4) == "end ") {
-      if (until == Until::kLastEvent) return fail("the session has its end line");
-      break;
+      if (until == Until::kEnd) break;
+      if (!reader.AtEnd()) return fail("the session has its end line");
+      return cutOff();  // cut off after the end line: what the events brought is all there
     }
     Event e;
     const std::string problem = ParseEvent(line, e);

@@ -50,17 +50,6 @@ cp "$data"/zuvuri.gfx "$data"/zt22spr.dat "$data"/zlgr2_a1.dat "$data"/ZUVURI.SF
 printf '  5.00\r\n  4.50\r\n  4.00\r\n  3.50\r\n  3.00\r\n  2.50\r\n  2.00\r\n  1.50\r\n  1.00\r\n -0.50\r\n' >"$work/game/zlgr22.hip"
 for i in $(seq 10); do printf 'Nimbo\r\n' >>"$work/game/zlgr22.hip"; done
 cd "$work/game"
-# ended_within PID SECONDS WHAT: waits until process PID has ended; its exit code in $ended.
-ended_within() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$1" 2>/dev/null && { echo "FAIL: $3 did not end within $2 s"; exit 1; }
-  wait "$1"
-  ended=$?
-}
 # The window's close: 0, or 3 when the window was gone already (close-window's codes).
 close() { "$close_window" "$window" 2>/dev/null; }
 

@@ -39,6 +39,19 @@ own_processes_watchdog=
 at_end() { own_processes_cleanups=("$1" "${own_processes_cleanups[@]}"); }
 
 # The NAME=VALUE that carries the mark, for a command line that starts with `env -i`.
+# ended_within PID SECONDS WHAT: waits until process PID (a child of the script) has ended; its
+# exit code in $ended. When it has not ended by then, the script fails.
+ended_within() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && { echo "FAIL: $3 did not end within $2 s"; exit 1; }
+  wait "$1"
+  ended=$?
+}
+
 own_mark_setting() { printf 'TIPSNAKE_TEST_MARKS=%s' "$TIPSNAKE_TEST_MARKS"; }
 
 # own_processes_list: the test's processes, a process id a line: those with the mark, those below

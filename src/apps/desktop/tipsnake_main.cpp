@@ -89,9 +89,9 @@ int Play(const HostOptions& options, const std::vector<std::string>& arguments) 
 
 // The run as the kept-runs folder gets it: unfinished runs that killed games left there are
 // completed first, and the runs kept no longer are removed at the end.
-class KeptRun {
+class KeptRunRecording {
  public:
-  explicit KeptRun(const std::filesystem::path& gameFolder)
+  explicit KeptRunRecording(const std::filesystem::path& gameFolder)
       : folder_(tipsnake::runs::KeptRunsFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))) {
     if (folder_.empty()) {
       problem_ = "the run was not kept: neither XDG_STATE_HOME nor HOME is an absolute path";
@@ -124,7 +124,7 @@ class KeptRun {
 int Record(const HostOptions& options, const std::optional<std::string>& file, bool keep,
            const std::vector<std::string>& arguments) {
   const std::filesystem::path folder = std::filesystem::current_path();
-  std::optional<KeptRun> kept;
+  std::optional<KeptRunRecording> kept;
   if (keep) kept.emplace(folder);
   session::Session recorded = session::Begin(folder, arguments);
   int exitCode = kExitInternalError;

@@ -24,6 +24,8 @@ TEST(CommandLine, OptionsAnywhereAndTheGamesOwnArgumentsAsTheyAre) {
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
   EXPECT_TRUE(ParseCommandLine({"/H", "--verbose"}).verbose);
   EXPECT_FALSE(ParseCommandLine({}).verbose);
+  EXPECT_TRUE(ParseCommandLine({"--no-keep"}).noKeep);
+  EXPECT_FALSE(ParseCommandLine({}).noKeep);
   EXPECT_EQ(ParseCommandLine({}).console, CommandLine::Console::kAutomatic);
 }
 
@@ -57,7 +59,7 @@ TEST(CommandLine, WhatCannotBeUsedIsOneLine) {
 TEST(CommandLine, TheHelpsFirstLineSaysHowToCallIt) {
   const std::string help = CommandLineHelp();
   EXPECT_EQ(help.substr(0, help.find('\n')), "usage: tipsnake [OPTION]... [/H]");
-  for (const char* option : {"--sound-card", "--console", "--fullscreen", "--window", "--scale", "--record", "--replay", "--help",
+  for (const char* option : {"--sound-card", "--console", "--fullscreen", "--window", "--scale", "--record", "--replay", "--no-keep", "--help",
                              "--version", "/H"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
