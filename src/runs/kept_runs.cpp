@@ -8,6 +8,7 @@
 #include "runs/run_files.h"
 #include "runs/run_names.h"
 #include "runs/sent_marks.h"
+#include "scores/high_scores.h"
 #include "session/promille_text.h"
 #include "session/session_file.h"
 
@@ -43,7 +44,7 @@ bool CompleteInPlace(const std::filesystem::path& folder, const session::Session
   if (!completed) return *why = "cannot be completed: " + error, false;
   if (!ReplaceFile(run.path, session::Format(completed->session), &error)) return *why = "cannot be completed: " + error, false;
   run.games = CountGames(completed->session);
-  run.enteredTable = completed->session.finalScores != completed->session.scores;
+  run.enteredTable = EnteredTable(completed->session);
   run.bestHard = completed->bestHard;
   if (!completed->bestHard) return true;
   const std::string renamed = RunFileName(name.run, session::PromilleText(*completed->bestHard));
@@ -69,7 +70,7 @@ bool ReadRun(const std::filesystem::path& folder, const RunName& name, const std
   std::string error;
   if (const auto whole = session::Parse(bytes, &error)) {
     run.games = CountGames(*whole);
-    run.enteredTable = whole->finalScores != whole->scores;
+    run.enteredTable = EnteredTable(*whole);
     return true;
   }
   const auto unfinished = session::ParseUnfinished(bytes, nullptr);
@@ -90,6 +91,18 @@ bool IsFoldersOwn(const std::string& name) {
 }
 
 }  // namespace
+
+bool EnteredTable(const session::Session& finished) {
+  std::string started;
+  if (finished.scores) {
+    started = *finished.scores;
+  } else {
+    HighScoreTable table;
+    FillDefaultHighScores(table);
+    started = HighScoreFileText(table);
+  }
+  return finished.finalScores && *finished.finalScores != started;
+}
 
 std::filesystem::path KeptRunsFolder(const char* xdgStateHome, const char* home) {
   if (IsAbsolute(xdgStateHome)) return std::filesystem::path(xdgStateHome) / "tipsnake" / "sessions";

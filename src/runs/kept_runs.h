@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "session/session_file.h"
+
 // The runs the desktop game keeps: every run of `tipsnake` is recorded as a session file in the
 // kept-runs folder, written as it goes, so the player can send any good run to a hall of fame
 // afterwards (tipsnake-hall runs / send).
@@ -33,6 +35,11 @@ struct Listing {
   std::vector<KeptRun> runs;            // oldest first; a run's number is its place here from 1
   std::vector<std::string> problems;    // one line for each file skipped ("NAME: why")
 };
+
+// Whether a finished run put a row into its high-score table: its table at the end differs from
+// the one it started with, where a missing starting file is the table the game writes in its
+// place (ten rows of "Nimbo"), so a first run in a new folder counts only for a row of its own.
+bool EnteredTable(const session::Session& finished);
 
 // Lists the folder's runs. An unfinished run that no game is writing any more (the game was
 // killed, or crashed) is first completed as a closed window would have ended it. A missing folder

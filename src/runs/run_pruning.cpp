@@ -30,7 +30,7 @@ void PruneKeptRuns(const std::filesystem::path& folder) {
     // The lock is held while the file is looked at, so a game that starts to write it waits.
     if (!file.IsOpen() || !TryLock(file) || !ReadAll(file, session::kMaxFileBytes, bytes, &why)) continue;
     const auto session = session::Parse(bytes, nullptr);
-    if (!session || session->finalScores != session->scores) continue;
+    if (!session || EnteredTable(*session)) continue;
     ::unlink((folder / name).c_str());
     ::unlink((folder / (run + std::string(kFolderNoteSuffix))).c_str());
   }

@@ -8,6 +8,7 @@
 #include "runs/kept_runs.h"
 #include "runs/run_names.h"
 #include "runs/run_pruning.h"
+#include "scores/high_scores.h"
 
 namespace tipsnake::runs::test {
 namespace {
@@ -58,6 +59,32 @@ TEST(RunNames, SayWhenARunBeganAndItsBestHardGame) {
 }
 
 std::string RunAt(int n) { return RunOf(LocalTime(2027, 1, 1 + n / 24, n % 24, 0, 0), 1); }
+
+TEST(EnteredTable, CountsARowOfTheRunsOwnNotTheTableAFirstRunWrites) {
+  HighScoreTable table;
+  FillDefaultHighScores(table);
+  const std::string nimbos = HighScoreFileText(table);
+  InsertHighScore(table, 1, 7.5, "Zoe");
+  const std::string withZoe = HighScoreFileText(table);
+  struct Case {
+    std::optional<std::string> start, end;
+    bool entered;
+  };
+  const Case cases[] = {
+      {std::nullopt, nimbos, false},   // a first run writes the table of ten Nimbos
+      {std::nullopt, withZoe, true},
+      {nimbos, nimbos, false},
+      {nimbos, withZoe, true},
+      {withZoe, withZoe, false},
+      {std::nullopt, std::nullopt, false},  // the file never written
+  };
+  for (const Case& c : cases) {
+    session::Session s;
+    s.scores = c.start;
+    s.finalScores = c.end;
+    EXPECT_EQ(EnteredTable(s), c.entered) << (c.start ? "from a table" : "from no file");
+  }
+}
 
 TEST(PruneKeptRuns, KeepsTheNewestRunsEveryRunThatEnteredItsTableAndEverythingElse) {
   TempFolder kept;

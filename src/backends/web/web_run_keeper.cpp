@@ -19,8 +19,7 @@ bool WebRunKeeper::SnapshotDue() {
   const Ticks now = Now();
   if (now < lookedAt_ + kLookEvery) return false;
   lookedAt_ = now;
-  if (tableAfterHardGame_ && session::ReadScores(Folder()) != *tableAfterHardGame_) {
-    tableAfterHardGame_.reset();
+  if (TableTookTheHardGame()) {
     offer_ = true;
     return true;
   }
@@ -32,12 +31,22 @@ void WebRunKeeper::SnapshotTaken(const session::Session& ended) {
   Tell(ended, false);
 }
 
-void WebRunKeeper::Ended() { Tell(Recorded(), true); }
+bool WebRunKeeper::TableTookTheHardGame() {
+  if (!tableAfterHardGame_ || session::ReadScores(Folder()) == *tableAfterHardGame_) return false;
+  tableAfterHardGame_.reset();
+  entered_ = true;
+  return true;
+}
+
+void WebRunKeeper::Ended() {
+  TableTookTheHardGame();  // a name typed just before the program ended
+  Tell(Recorded(), true);
+}
 
 void WebRunKeeper::Tell(const session::Session& session, bool ended) {
   const std::string text = session::Format(session);
   web_run_keep(text.c_str(), bestHard_.value_or(std::numeric_limits<double>::quiet_NaN()),
-               session.finalScores != session.scores ? 1 : 0, ended ? 1 : 0, offer_ ? 1 : 0);
+               entered_ ? 1 : 0, ended ? 1 : 0, offer_ ? 1 : 0);
   offer_ = false;
 }
 

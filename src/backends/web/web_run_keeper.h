@@ -31,7 +31,11 @@ class WebRunKeeper : public session::SnapshotHost {
   std::optional<double> bestHard_;
   // The table as a Hard game left it, until the name typed after it changes the file.
   std::optional<std::optional<std::string>> tableAfterHardGame_;
+  // Whether the table has taken a Hard game's row since it was last looked at; a first run's
+  // table of ten Nimbos, written before any game, is no row of the run's.
+  bool TableTookTheHardGame();
   bool offer_ = false;
+  bool entered_ = false;  // a Hard game of the run has put its row into the table
 };
 
 }  // namespace tipsnake
