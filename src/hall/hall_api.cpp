@@ -247,6 +247,16 @@ void HallApi::Install(httplib::Server& server) {
   server.Get(R"(/v1/submissions/([^/]*)/session)", [&s](const httplib::Request& req, httplib::Response& res) { s.SessionBytes(req.matches[1], res); });
   server.Get("/v1/hall", [&s](const httplib::Request& req, httplib::Response& res) { s.Hall(req, res); });
   server.Get("/", [&s](const httplib::Request& req, httplib::Response& res) { s.Page(req, res); });
+  // The game's page served from anywhere may send runs here and read the hall: the API is public,
+  // with no cookies or logins, so any origin may use it.
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"},
+                              {"Access-Control-Expose-Headers", "Location, Link, ETag, Retry-After"}});
+  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type, If-None-Match");
+    res.set_header("Access-Control-Max-Age", "86400");
+  });
   // Whatever the library answers by itself (a body over the limit, no such route) is a problem too.
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;  // a problem of the API's own

@@ -2,9 +2,10 @@
 --page` plays a Hard game by keys to its name entry; the page offers to send the run, sends it,
 and shows the hall's verdict with the rank; the hall lists the entry with the typed name; after a
 reload (the run ended as a closed tab ends it) the run is still kept, marked sent. Then the page
-from another server, whose settings name the hall: with the hall stopped, a server answering 500
-with HTML and one refusing with a problem, the page shows one message each, as text, and the run
-stays kept and can be sent again.
+from another server, whose settings name the hall: with nothing at the hall's address, a server
+answering 500 with HTML and one refusing with a problem, the page shows one message each, as
+text, and the run stays kept and can be sent again; sent again to the hall, across origins, it
+is accepted.
 
 Usage: page_hall_test.py TIPSNAKE-HEADLESS TIPSNAKE-HALL PAGE-FOLDER SCRATCH"""
 import functools
@@ -21,7 +22,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "hall"))
 from devtools_client import Browser, DevToolsError  # noqa: E402
 from hall_processes import Processes  # noqa: E402
-from hall_server import NO_RATE_LIMITS, HallServer, hall_rows  # noqa: E402
+from hall_server import NO_RATE_LIMITS, HallServer, free_port, hall_rows  # noqa: E402
 from page_test import DATA_FILES, PINNED_TIME, TABLE, PageRun, read_indexed_png  # noqa: E402
 
 VERDICT = "document.getElementById('run-verdict').textContent"
@@ -111,10 +112,11 @@ def check_sent_and_kept(browser, run, client):
     print("ok - reloaded mid-run: the run is kept, ended as a closed tab ends it, marked sent with its rank")
 
 
-def check_troubles(browser, run, hall, stub):
+def check_troubles(browser, run, stub):
     """The run of this page cannot be sent: each time one message, the button back, the run kept."""
+    nobody = free_port()
     cases = [
-        ("the hall stopped", None, "The hall of fame at http://127.0.0.1:%d cannot be reached." % hall.client.port),
+        ("no server at the hall's address", None, "The hall of fame at http://127.0.0.1:%d cannot be reached." % nobody),
         ("a server answering 500 with HTML", (500, "text/html", b"<html><b>Internal</b> error</html>"),
          "answered something unexpected (HTTP 500)."),
         ("a server refusing with a problem", (429, "application/problem+json",
@@ -122,11 +124,12 @@ def check_troubles(browser, run, hall, stub):
                                                           "detail": "<i>Wait</i> a minute."}).encode()),
          "refused the run: <i>Wait</i> a minute. The run is kept: send it again later."),
     ]
-    hall.stop()
     for what, answer, words in cases:
+        port = nobody
         if answer:
             stub.answer = answer
-            browser.evaluate(f"localStorage.setItem('tipsnake-hall', 'http://127.0.0.1:{stub.server_address[1]}')")
+            port = stub.server_address[1]
+        browser.evaluate(f"localStorage.setItem('tipsnake-hall', 'http://127.0.0.1:{port}')")
         browser.wait_for(BUTTON_SHOWN, "the button that sends the run", 120)
         browser.evaluate("document.getElementById('send-run').click()")
         said = browser.wait_for(f"(function(t) {{ return /kept/.test(t) && t; }})({VERDICT})", f"a message on {what}", 120)
@@ -188,7 +191,10 @@ def main():
                             references, scratch)
             other.load()
             play_hard_game_to_its_name(other)
-            check_troubles(browser, other, hall, stub)
+            check_troubles(browser, other, stub)
+            # The same run sent again, across origins, to the hall the settings name once more.
+            browser.evaluate(f"localStorage.setItem('tipsnake-hall', '{hall_address}')")
+            check_sent_and_kept(browser, other, hall.client)
             thrown = [e for e in browser.events if e["method"] == "Runtime.exceptionThrown"]
             if thrown:
                 raise DevToolsError(f"the page threw: {thrown}")
