@@ -3,9 +3,12 @@
 # folder and replays headless to the same end; a run killed mid-game is completed at the next
 # start and replays too; --no-keep keeps nothing; a folder that cannot be written leaves the
 # game as it is and says so in one line at the end.
-# Usage: desktop_kept_runs.sh TIPSNAKE TIPSNAKE-HEADLESS DATA-FOLDER CLOSE-WINDOW. Exit code 77: skipped.
+# The kept runs are sent with tipsnake-hall to a hall the test starts, accepted and marked sent;
+# with the hall stopped, a send fails with one line and the run stays kept.
+# Usage: desktop_kept_runs.sh TIPSNAKE TIPSNAKE-HEADLESS DATA-FOLDER CLOSE-WINDOW TIPSNAKE-HALL.
+# Exit code 77: skipped.
 set -u
-tipsnake=$1 headless=$2 data=$3 close_window=$4
+tipsnake=$1 headless=$2 data=$3 close_window=$4 hall=$5
 # shellcheck source=../support/x_display.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../support/x_display.sh"
 # shellcheck source=../support/own_processes.sh
@@ -109,6 +112,32 @@ for run in $(kept_files); do
   replays "$kept/$run"
 done
 
+# The kept runs sent to a hall the test starts: run 1 is accepted and marked sent; with the hall
+# stopped, sending run 2 fails with one line and the run stays kept, unsent.
+"$hall" serve --listen 127.0.0.1:0 --database "sqlite:$work/hall.sqlite" --data "$data" >"$work/hall.out" 2>&1 &
+hall_pid=$!
+pids+=("$hall_pid")
+for ((i = 0; i < 600; i++)); do
+  grep -q 'listening on' "$work/hall.out" && break
+  kill -0 "$hall_pid" 2>/dev/null || fail "the hall did not start: $(cat "$work/hall.out")"
+  sleep 0.1
+done
+url=$(sed -n 's|^tipsnake-hall: listening on \(http://[^ ]*\)/$|\1|p' "$work/hall.out")
+[ -n "$url" ] || fail "the hall never said where it listens: $(cat "$work/hall.out")"
+"$hall" send 1 --to "$url" >"$work/send.out" 2>&1 || fail "run 1 was not accepted: $(cat "$work/send.out")"
+grep -q '^accepted' "$work/send.out" || fail "the send does not say accepted: $(cat "$work/send.out")"
+"$hall" runs >"$work/runs.out" 2>&1
+grep -qE '^ *1\. .*[^t] sent' "$work/runs.out" || fail "run 1 is not listed as sent: $(cat "$work/runs.out")"
+kill "$hall_pid"
+wait "$hall_pid" 2>/dev/null
+"$hall" send 2 --to "$url" >"$work/unsent.out" 2>&1
+code=$?
+[ "$code" = 2 ] || fail "sending to a stopped hall ended with $code: $(cat "$work/unsent.out")"
+[ "$(grep -c '^tipsnake-hall: cannot reach the hall at' "$work/unsent.out")" = 1 ] ||
+  fail "sending to a stopped hall should say so in one line: $(cat "$work/unsent.out")"
+"$hall" runs >"$work/runs.out" 2>&1
+grep -qE '^ *2\. .*not sent' "$work/runs.out" || fail "run 2 is not kept unsent: $(cat "$work/runs.out")"
+
 # --no-keep keeps nothing.
 start unkept --no-keep
 closed unkept
@@ -121,4 +150,4 @@ XDG_STATE_HOME=$work/blocked start blocked
 closed blocked
 said="tipsnake: the run was not kept: cannot write $work/blocked/tipsnake/sessions: Not a directory"
 [ "$(cat "$work/blocked.err")" = "$said" ] || fail "stderr should be the one line \"$said\", it is: $(cat "$work/blocked.err")"
-echo "kept, completed after a kill, replayed; --no-keep and a blocked folder keep nothing"
+echo "kept, completed after a kill, replayed, sent and refused by a stopped hall; --no-keep and a blocked folder keep nothing"
