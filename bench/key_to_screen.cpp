@@ -1,5 +1,6 @@
 // tipsnake-bench-key-to-screen: from an arrow key to the screen, in a real game in the window.
-//   tipsnake-bench-key-to-screen [--turns N] [--spread MS] [--seed S]      (default 200, 150, 1)
+//   tipsnake-bench-key-to-screen [--turns N] [--spread MS] [--seed S] [--keep DIR]
+// (default 200, 150, 1; with --keep the run is recorded into DIR as the game keeps its runs)
 // Started in a folder with the data files, with DISPLAY set (an X server with XTEST: Xvfb will
 // do) and xdotool installed. The game runs as in `tipsnake-bench-loop --game` (Easy, no sound,
 // eating never lengthens the snake), round a 100 by 60 course whose corners are turned by arrow
@@ -17,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,9 @@
 #include "outside_keys.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
+#include "runs/run_journal.h"
+#include "session/recording_host.h"
+#include "session/session_folders.h"
 #include "snake_course.h"
 
 namespace {
@@ -203,18 +210,35 @@ int Run(tipsnake::DesktopHost& host, tipsnake::Machine& machine, int turns, int 
 int main(int argc, char** argv) {
   int turns = 200, spreadMs = 150;
   unsigned seed = 1;
+  const char* keep = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--turns") == 0) turns = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--spread") == 0) spreadMs = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
   }
   tipsnake::DesktopHost host;
-  tipsnake::Machine machine(host, ".");
+  // With --keep, the run is recorded into that folder as the game keeps its runs.
+  tipsnake::session::Session recorded = tipsnake::session::Begin(std::filesystem::current_path(), {});
+  std::optional<tipsnake::runs::RunJournal> journal;
+  std::optional<tipsnake::session::RecordingHost> recorder;
+  if (keep) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    journal.emplace(keep, std::filesystem::current_path(), local);
+    recorder.emplace(host, recorded, &*journal);
+  }
+  tipsnake::Machine machine(recorder ? static_cast<tipsnake::Host&>(*recorder) : host, ".");
   int exitCode = 0;
   try {
     exitCode = Run(host, machine, std::max(turns, 1), std::max(spreadMs, 0), seed);
   } catch (const tipsnake::ProgramEnd& end) {
     exitCode = end.exitCode;
+  }
+  if (recorder) {
+    recorder->Finish(exitCode, ".");
+    std::printf("kept as %s (%zu events)\n", journal->File().c_str(), recorded.events.size());
   }
   host.Shutdown();
   return exitCode;
