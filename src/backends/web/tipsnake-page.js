@@ -1,12 +1,14 @@
 // The page's own thread: the canvas's place on the page, the keys, full screen, Web Audio and the
 // notice line. The program runs in a worker (tipsnake-worker.js), which draws into the canvas
 // handed over to it; the two talk by messages. What the program shows is mirrored here for the
-// page's readers (its tests and benches) as window.tipsnakePage.
+// page's readers (its tests and benches) as window.tipsnakePage. Once the program has ended it
+// starts again in a new worker (tipsnake-ending.js offers it); the page's settings are
+// tipsnake-settings.js's.
 (function() {
   'use strict';
   var canvas = document.getElementById('canvas'), area = document.getElementById('screen');
-  var worker = new Worker('tipsnake-worker.js');
-  if (window.tipsnakeRuns) tipsnakeRuns.attach(worker);  // the runs kept and sent (tipsnake-runs.js)
+  var worker = null;
+  var ending = window.tipsnakeEnding, settings = window.tipsnakeSettings;
   var audio = null, source = null, speaker = false;
   var picture = null, pictureContext = null;  // the program's picture as the readers see it
   var files = {};  // the game folder's kept files, as the program last wrote them
@@ -14,10 +16,10 @@
 
   // The page's readers: the console text, the video mode, whether the program has ended and with
   // which code, the frames drawn (when, and at which of the program's retraces), the files
-  // written to the browser's storage, the sounds started.
+  // written to the browser's storage, the sounds started; `starts` counts the program's starts.
   var state = window.tipsnakePage = {
     screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], frameRetraces: [], filesKept: 0,
-    soundsStarted: 0, programMs: 0, soundStartMs: 0, shownAt: null,
+    soundsStarted: 0, programMs: 0, soundStartMs: 0, shownAt: null, starts: 0,
   };
   // The sound output's latencies in seconds (the context's own and the device's), or null before
   // a key or a click has allowed sound.
@@ -31,7 +33,7 @@
   state.picture = function() {
     if (!mirrorAsked) {
       mirrorAsked = true;
-      worker.postMessage({type: 'mirror'});
+      if (worker) worker.postMessage({type: 'mirror'});
     }
     return picture;
   };
@@ -43,43 +45,36 @@
 
   var notice = function(text) { document.getElementById('notice').textContent = text; };
 
-  // The picture on the screen as the desktop window's aspect mode places it: the largest 4:3
-  // rectangle of the page's picture area in whole device pixels, centred with black bars beside
-  // it (the flex box of #screen centres it). The program draws it at that size in device pixels.
+  // The picture on the screen as the desktop window's scaling mode places it (by default the
+  // aspect mode: the largest 4:3 rectangle) in the page's picture area in whole device pixels,
+  // centred with black bars beside it (the flex box of #screen centres it). The program draws it
+  // at that size in device pixels.
   var handedOver = !!canvas.transferControlToOffscreen;
   var shownSize = function() {
     var ratio = window.devicePixelRatio || 1;
     var across = Math.max(1, Math.round(area.clientWidth * ratio)), down = Math.max(1, Math.round(area.clientHeight * ratio));
-    var width = across, height = down;
-    if (across * 3 >= down * 4) width = Math.min(across, Math.max(1, Math.round(down * 4 / 3)));
-    else height = Math.min(down, Math.max(1, Math.round(across * 3 / 4)));
+    var placed = settings.place(across, down, state.mode), width = placed.width, height = placed.height;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
     state.shownAt = {width: width, height: height};
     return state.shownAt;
   };
   var layOut = function() {
-    var size = shownSize();
-    if (handedOver) worker.postMessage({type: 'size', width: size.width, height: size.height});
+    var was = state.shownAt, size = shownSize();
+    if (handedOver && worker && !(was && was.width === size.width && was.height === size.height)) {
+      worker.postMessage({type: 'size', width: size.width, height: size.height});
+    }
   };
   if (typeof ResizeObserver !== 'undefined') new ResizeObserver(layOut).observe(area);
   else window.addEventListener('resize', layOut);
-
-  var size = shownSize();
-  var start = {type: 'start', query: location.search, storage: typeof indexedDB !== 'undefined' && !!indexedDB,
-               size: {width: size.width, height: size.height}, hidden: document.hidden, canvas: null};
-  if (handedOver) {
-    start.canvas = canvas.transferControlToOffscreen();
-    worker.postMessage(start, [start.canvas]);
-  } else {
-    canvas.style.imageRendering = 'pixelated';  // drawn here at the program's size, enlarged by the page
-    worker.postMessage(start);
-  }
-  watch.start(worker);  // a replay's session, fetched and checked, follows the start
+  settings.onChange(function(what) {
+    if (what === 'scale') layOut();
+    else if (audio) audio.gain.gain.value = speaker ? settings.gain() : 0;
+  });
 
   // Out of sight, the program plays on at its pace but draws nothing on the canvas.
   document.addEventListener('visibilitychange', function() {
-    worker.postMessage({type: 'visible', visible: !document.hidden});
+    if (worker) worker.postMessage({type: 'visible', visible: !document.hidden});
   });
 
   var showPicture = function(message) {
@@ -122,8 +117,9 @@
     }
   };
 
-  worker.onmessage = function(event) {
+  var onMessage = function(event) {
     var message = event.data;
+    if (ending.onMessage(message)) return;
     switch (message.type) {
       case 'picture': showPicture(message); state.frames = message.frames; break;
       case 'status':
@@ -138,7 +134,13 @@
           state.frameRetraces.splice(0, state.frameRetraces.length - 4096);
         }
         break;
-      case 'screen': state.screenText = message.text; state.mode = message.mode; break;
+      case 'screen':
+        state.screenText = message.text;
+        if (state.mode !== message.mode) {
+          state.mode = message.mode;
+          layOut();  // the integer and square modes place the text screen otherwise
+        }
+        break;
       case 'file': files[message.name] = message.bytes; break;
       case 'kept': state.filesKept++; break;
       case 'notice': notice(message.text); break;
@@ -147,19 +149,74 @@
       case 'ended':
         state.exitCode = message.exitCode;
         state.ended = true;
-        notice('The program has ended. Reload the page to start it again.');
+        ending.ended(message.exitCode);
         break;
       case 'sound': playSound(message); break;
       case 'sound-stop': stopSound(); break;
       case 'speaker':
         speaker = message.on;
-        if (audio) audio.gain.gain.value = speaker ? 1 : 0;
+        if (audio) audio.gain.gain.value = speaker ? settings.gain() : 0;
         break;
       default: watch.onMessage(message);
     }
   };
-  // An error in the program's thread is the page's error too.
-  worker.onerror = function(event) { console.error('tipsnake: ' + (event.message || 'the program stopped')); };
+  // An error in the program's thread is the page's error too, and the program's end.
+  var onError = function(event) {
+    console.error('tipsnake: ' + (event.message || 'the program stopped'));
+    if (state.ended) return;
+    state.ended = true;
+    ending.failed(event.message);
+  };
+
+  // The program in a new worker, drawing into the canvas handed over to it; a replay's session,
+  // fetched and checked, follows the start. A page opened from the disk cannot start one.
+  var startProgram = function() {
+    var why = ending.cannotStart();
+    if (why) return ending.cannot(why);
+    try {
+      worker = new Worker('tipsnake-worker.js');
+    } catch (e) {
+      return ending.cannot('This browser cannot start the program: ' + e.message);
+    }
+    state.starts++;
+    worker.onmessage = onMessage;
+    worker.onerror = onError;
+    if (window.tipsnakeRuns) tipsnakeRuns.attach(worker);  // the runs kept and sent (tipsnake-runs.js)
+    var size = shownSize();
+    var start = {type: 'start', query: location.search, storage: typeof indexedDB !== 'undefined' && !!indexedDB,
+                 size: {width: size.width, height: size.height}, hidden: document.hidden, canvas: null};
+    if (handedOver) {
+      start.canvas = canvas.transferControlToOffscreen();
+      worker.postMessage(start, [start.canvas]);
+    } else {
+      canvas.style.imageRendering = 'pixelated';  // drawn here at the program's size, enlarged by the page
+      worker.postMessage(start);
+    }
+    if (mirrorAsked) worker.postMessage({type: 'mirror'});
+    watch.start(worker);
+  };
+  // Once it has ended: the old worker gone, a new canvas for the new one (a canvas is handed over
+  // only once); the kept files stay in the browser's storage, which the new program reads.
+  var playAgain = function() {
+    if (!state.ended) return;
+    worker.terminate();
+    stopSound();
+    speaker = false;
+    if (handedOver) {
+      var fresh = canvas.cloneNode(false);
+      canvas.parentNode.replaceChild(fresh, canvas);
+      canvas = fresh;
+    }
+    state.ended = false;
+    state.exitCode = null;
+    state.screenText = '';
+    state.frames = 0;
+    ending.reset();
+    startProgram();
+    canvas.focus();
+  };
+  ending.attach(playAgain);
+  startProgram();
 
   // Browsers let a page make sound only after a key or a click.
   var startAudio = function() {
@@ -167,7 +224,7 @@
     try {
       var context = new AudioContext({latencyHint: 'interactive'});
       var gain = context.createGain();
-      gain.gain.value = speaker ? 1 : 0;
+      gain.gain.value = speaker ? settings.gain() : 0;
       gain.connect(context.destination);
       audio = {context: context, gain: gain};
       if (context.state === 'suspended') context.resume().catch(function() {});
@@ -185,6 +242,7 @@
 
   // A key for the program, with its time stamp on the clock both threads share.
   var sendKey = function(kind, event, modifiers) {
+    if (!worker) return;
     var now = performance.now();
     worker.postMessage({type: 'key', kind: kind, code: event.code, key: event.key, modifiers: modifiers,
                         at: performance.timeOrigin + Math.min(event.timeStamp || now, now)});
@@ -197,6 +255,11 @@
       return;
     }
     if (event.isComposing) return;
+    if (state.ended && (event.code === 'Enter' || event.code === 'NumpadEnter') && !event.repeat) {
+      event.preventDefault();
+      playAgain();
+      return;
+    }
     // The game's keys do not scroll the page, go back or move the focus.
     var own = /^(Arrow|Page|Home|End|Backspace|Tab|Space|Enter|Escape|Numpad)/.test(event.code) ||
               /^F([1-46-9]|10)$/.test(event.code) ||

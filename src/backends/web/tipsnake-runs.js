@@ -11,7 +11,8 @@
   var worker = null, current = null, runs = {}, sending = false, sendWhenFresh = null;
   var sendButton = document.getElementById('send-run'), verdict = document.getElementById('run-verdict');
   var listButton = document.getElementById('kept-runs'), list = document.getElementById('runs');
-  var canvas = document.getElementById('canvas');
+  // The picture's canvas is made anew when the program starts again (tipsnake-page.js).
+  var canvas = {focus: function() { document.getElementById('canvas').focus(); }};
 
   // ---- the browser's storage: one record a run, by its id ----
   var database = new Promise(function(resolve) {

@@ -211,7 +211,9 @@
       var text = plain(message.text, 600);
       state.verdict = message.kind === 0 ? 'same' : message.kind === 1 ? 'differs' : 'refused';
       say(message.kind === 0 ? 'Verdict: the same frames as recorded, to the end of the run.' :
-          message.kind === 1 ? 'Verdict: ' + text + '.' : 'The session cannot be replayed: ' + text + '.');
+          message.kind === 1 ? 'Verdict: ' + text + '.' :
+          'The session cannot be replayed: ' + text + '. ' + plain(asked, 200) +
+          ' is damaged, cut off or of another version: get it again from where it came.');
       if (message.kind === 2) controls.hidden = true;
       pause.disabled = true;
       rateButtons.forEach(function(button) { button.disabled = true; });
@@ -224,6 +226,18 @@
   // Fetches the session, checks it, and hands it to the program's worker (which waits for it);
   // a session refused here never reaches the program, which then does not start.
   watch.start = function(programWorker) {
+    // Watched again: from the start, with the session fetched anew.
+    worker = null;
+    ['retrace', 'total', 'pacesSent', 'pacesTaken'].forEach(function(name) { state[name] = 0; });
+    state.rate = 1;
+    state.paused = false;
+    state.games = [];
+    state.verdict = state.refused = state.claims = null;
+    games.textContent = '';
+    pause.disabled = false;
+    rateButtons.forEach(function(button) { button.disabled = false; });
+    controls.hidden = true;
+    say('Fetching the session...');
     var url;
     try {
       url = new URL(asked, location.href);
@@ -244,7 +258,7 @@
       if (got.failed) return refuse('The session could not be fetched: the server did not answer.');
       if (got.status === 404) {
         return refuse(named ? 'The hall has no entry of the id ' + state.id.slice(0, 16) + '...: the link is wrong, or the entry is gone.'
-                            : 'There is no session at ' + plain(url.pathname, 200) + '.');
+                            : 'There is no session at ' + plain(asked, 200) + ': check the name in the address.');
       }
       if (!got.bytes) return refuse(who + ' could not send the session (HTTP ' + got.status + '): try again later.');
       if (!named) return got.bytes;
@@ -260,7 +274,7 @@
     }).then(function(bytes) {
       if (!bytes) return;
       say(named ? "The session's bytes are the ones its id names (SHA-256 checked): replaying it at its real pace."
-                : 'Replaying the recorded session at its real pace.');
+                : 'Replaying the recorded session ' + plain(asked, 200) + ' at its real pace.');
       controls.hidden = false;
       worker = programWorker;
       showPace();

@@ -12,9 +12,10 @@ self.onmessage = function(first) {
   var query = new URLSearchParams(first.data.query || '');
   var tell = function(message) { postMessage(message); };
   self.Module = {
-    // The program's arguments come from the address: ?args=/H shows the manual; ?replay=FILE
-    // plays a recorded session served beside the page.
-    arguments: query.get('replay') ? ['--replay', '/replay.session'] :
+    // The program's arguments come from the address: ?args=/H shows the manual (and
+    // ?args=--sound-card 2 answers the sound card's question); ?replay=FILE plays a recorded
+    // session served beside the page, its messages naming FILE as the address gives it.
+    arguments: query.get('replay') ? ['--replay', '/replay.session', query.get('replay')] :
                (query.get('args') || '').split(' ').filter(function(a) { return a !== ''; }),
     print: function(text) { tell({type: 'print', text: text}); },
     printErr: function(text) { tell({type: 'print', text: text, error: true}); },

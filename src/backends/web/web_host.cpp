@@ -106,6 +106,11 @@ void WebHost::PollInput() {
 }
 
 std::optional<std::string> WebHost::ReadTypedLine() {
+  if (firstTypedLine_) {
+    std::string line = std::move(*firstTypedLine_);
+    firstTypedLine_.reset();
+    return line;
+  }
   return ReadLineOnScreen(*machine_, frame_, [this] { TakeKeys(); }, [this] {
     ShowFrameIfChanged();
     PublishScreenIfChanged();

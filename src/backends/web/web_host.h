@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/host.h"
@@ -47,6 +48,8 @@ class WebHost : public Host {
 
   // The program has ended: its last screen stays in the page and the high scores are kept.
   void Finish(int exitCode);
+  // The first line the program reads is `line`, as if typed (the address's --sound-card N).
+  void AnswerFirstTypedLine(std::string line) { firstTypedLine_ = std::move(line); }
 
  private:
   // The longest a wait for a keystroke gives the browser before its caller looks again.
@@ -91,6 +94,7 @@ class WebHost : public Host {
   std::uint64_t publishedWrites_ = ~std::uint64_t{0};
   std::uint8_t publishedMode_ = 0xFF;
   std::string publishedTyping_;
+  std::optional<std::string> firstTypedLine_;
 };
 
 }  // namespace tipsnake

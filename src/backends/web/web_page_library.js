@@ -111,8 +111,11 @@ mergeInto(LibraryManager.library, {
         };
         return next(0);
       };
+      var missing = [];
       var data = page.dataFiles.map(function(name) {
-        return servedInAnyCase(name).then(function(bytes) { if (bytes) FS.writeFile(folder + '/' + name, bytes); });
+        return servedInAnyCase(name).then(function(bytes) {
+          if (bytes) FS.writeFile(folder + '/' + name, bytes); else missing.push(name);
+        });
       });
       var kept = new Promise(function(resolve) {
         // The page tells whether its browser has storage at all (without any, IDBFS would stop
@@ -147,7 +150,10 @@ mergeInto(LibraryManager.library, {
       // A recorded session to replay (?replay=, fetched by the page: tipsnake-watch.js).
       if (page.replay) FS.writeFile('/replay.session', page.replay);
       addRunDependency('game folder');
-      Promise.all(data.concat([kept])).then(function() { removeRunDependency('game folder'); });
+      Promise.all(data.concat([kept])).then(function() {
+        if (missing.length) page.tell({type: 'missing', names: missing});  // for the page's sentence at the end
+        removeRunDependency('game folder');
+      });
     },
 
     sameBytes: function(a, b) {
@@ -186,7 +192,8 @@ mergeInto(LibraryManager.library, {
     refused: function() {
       if (TipsnakePage.storage === 'refused-said') return;
       TipsnakePage.storage = 'refused-said';
-      TipsnakePage.notice('This browser does not let the page keep files: the high scores last until the page is left.');
+      TipsnakePage.notice('This browser does not let the page keep files: the high scores last until the page is left. ' +
+                          'Allow this site to store data (a private window does not) to keep them.');
     },
 
     // A key event from the page: its time stamp is on the clock of the page's thread, which

@@ -281,10 +281,9 @@ def uncaught_errors(events):
     return found
 
 
-def main():
-    headless, page, scratch = sys.argv[1:4]
-    shutil.rmtree(scratch, ignore_errors=True)
-    # The references: the same screens on the test machine.
+def screen_references(headless, page, scratch):
+    """The screens of page_screens.script on the test machine (their RGBA pictures by name), and
+    scratch/page: a copy of the page with the table to start from (start.hip)."""
     game, snapshots, served = (os.path.join(scratch, d) for d in ("game", "snapshots", "page"))
     os.makedirs(game)
     for name in DATA_FILES:
@@ -298,9 +297,17 @@ def main():
     references = {}
     for screen in ["banner", "title", "menu", "playfield", "result", "halloffame", "exit"]:
         references[screen] = read_indexed_png(os.path.join(snapshots, screen + ".png"))
-    # The page as it is installed, with the table to start from.
     for name in os.listdir(page):
         shutil.copy(os.path.join(page, name), served)
+    return references
+
+
+def main():
+    headless, page, scratch = sys.argv[1:4]
+    shutil.rmtree(scratch, ignore_errors=True)
+    # The references: the same screens on the test machine; the page as it is installed.
+    references = screen_references(headless, page, scratch)
+    served = os.path.join(scratch, "page")
     # The page on a server that lacks a data file.
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
