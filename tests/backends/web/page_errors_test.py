@@ -7,19 +7,17 @@ asking no question and --scale square placing the picture so; the volume, the mu
 scaling kept over a reload.
 
 Usage: page_errors_test.py TIPSNAKE-HEADLESS PAGE-FOLDER SCRATCH"""
-import functools
-import http.server
 import json
 import os
 import shutil
 import sys
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "hall"))
 from devtools_client import Browser, DevToolsError  # noqa: E402
-from page_test import PINNED_TIME, REPLAYED, PageRun, screen_references, uncaught_errors  # noqa: E402
+from page_hall_test import play_hard_game_to_its_name  # noqa: E402
+from page_test import PINNED_TIME, REPLAYED, PageRun, screen_references, serve_folder, uncaught_errors  # noqa: E402
 import hall_sessions as sessions  # noqa: E402
 
 # Generous limits: CI may be a loaded machine with two cores.
@@ -101,13 +99,7 @@ def played_again(browser, address, references, scratch):
     run = PageRun(browser, f"{address}/page/?time={PINNED_TIME}&scores=start.hip", references, scratch)
     browser.events.clear()
     run.load()
-    run.key("Enter")
-    run.shows("playfield")
-    run.key("Right")
-    run.shows("result", rows=160)
-    for name in ("A", "b", "Enter"):
-        run.key(name)
-    run.shows("halloffame")
+    play_hard_game_to_its_name(run)
     rows = browser.wait_for("(function(){ var t = tipsnakePage.gameFile('zlgr22.hip'); return t && t.indexOf('Ab') >= 0 && t; })()",
                             "the new row in the high-score file", LIMIT)
     run.key("Enter")
@@ -177,13 +169,7 @@ def main():
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
     os.remove(os.path.join(lacking, "zt22spr.dat"))
-
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=scratch))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve_folder(scratch)
     failures = 0
     try:
         with Browser(timeout=LIMIT) as browser:

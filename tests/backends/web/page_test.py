@@ -302,6 +302,19 @@ def screen_references(headless, page, scratch):
     return references
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve_folder(folder):
+    """A static server of the folder on a free port of this machine, in a thread of its own;
+    shutdown() ends it."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def main():
     headless, page, scratch = sys.argv[1:4]
     shutil.rmtree(scratch, ignore_errors=True)
@@ -322,12 +335,7 @@ def main():
     # A kept session, to replay in the page.
     shutil.copy(REPLAYED, served)
 
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=scratch))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve_folder(scratch)
     failures = 0
     try:
         with Browser() as browser:
