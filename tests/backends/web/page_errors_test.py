@@ -138,12 +138,12 @@ def arguments_taken(browser, address):
 
 def settings_kept(browser, address):
     browser.command("Page.navigate", url=f"{address}/page/")
-    browser.wait_for("window.tipsnakeSettings && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner", LIMIT)
+    browser.wait_for("window.tipsnakeSettings && window.tipsnakePage && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner", LIMIT)
     browser.evaluate("(function() { var v = document.getElementById('volume'); v.value = 40;"
                      " v.dispatchEvent(new Event('input')); document.getElementById('mute').click();"
                      " document.getElementById('scale').click(); })()")
     browser.command("Page.reload", ignoreCache=True)
-    browser.wait_for("window.tipsnakeSettings && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner again", LIMIT)
+    browser.wait_for("window.tipsnakeSettings && window.tipsnakePage && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner again", LIMIT)
     kept = browser.evaluate("[tipsnakeSettings.state.volume, tipsnakeSettings.state.muted, tipsnakeSettings.gain(),"
                             " document.getElementById('volume').value, document.getElementById('mute').textContent,"
                             " document.getElementById('scale').textContent, JSON.stringify(tipsnakePage.shownAt)]")
