@@ -10,7 +10,10 @@ around them), and the processor time of the renderer's main thread and of the wo
 (from /proc). Beside it, a plain timer on the same cores wakes at every retrace, so the lateness
 that is the machine's (a busy or virtual machine) shows apart from the page's.
 
-Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu and the game unless told)"""
+Usage: page_measure.py PAGE-FOLDER [SECONDS] [--size WIDTHxHEIGHT] [--full-screen]
+(30 s for the menu and the game unless told; the page's size in CSS pixels, 800x600 unless told;
+--full-screen shows the picture's area in full screen, as the page's button does)"""
+import argparse
 import functools
 import http.server
 import os
@@ -152,8 +155,14 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
 
 
 def main():
-    page = sys.argv[1]
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("seconds", nargs="?", type=float, default=30)
+    parser.add_argument("--size", default="800x600")
+    parser.add_argument("--full-screen", action="store_true")
+    options = parser.parse_args()
+    page, seconds = options.page, options.seconds
+    width, height = (int(n) for n in options.size.split("x"))
 
     class QuietHandler(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
@@ -164,10 +173,18 @@ def main():
     try:
         with Browser() as browser:
             browser.command("Performance.enable")
+            browser.command("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                            mobile=False)
             browser.command("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/")
             browser.wait_for("window.tipsnakePage && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner")
             loaded = browser.evaluate("tipsnakePage.frameTimes[0]")
             print(f"page load to the first picture: {loaded:.0f} ms (performance.now() from the navigation)")
+            if options.full_screen:
+                browser.command("Runtime.evaluate", expression="document.getElementById('screen').requestFullscreen()",
+                                userGesture=True, awaitPromise=True)
+            shown = browser.evaluate("JSON.stringify(tipsnakePage.shownAt)")
+            print(f"the page at {width}x{height}{' in full screen' if options.full_screen else ''}: the picture shown at "
+                  f"{shown} device pixels")
             browser.command("Input.dispatchKeyEvent", type="keyDown", key="2", code="Digit2",
                             windowsVirtualKeyCode=50, text="2")  # the sound card at port 220
             browser.command("Input.dispatchKeyEvent", type="keyUp", key="2", code="Digit2", windowsVirtualKeyCode=50)
