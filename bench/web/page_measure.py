@@ -141,12 +141,16 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
     dropped = sum(max(0, b - a - retraces_a_frame) for a, b in zip(shown_at, shown_at[1:]))
     # How far into its retrace's frame time each drawing began.
     after = [(r - int(r)) * FRAME_MS for _, r in frames]
-    longest = max((b - a for a, b in zip(times, times[1:])), default=0)
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    longest = max(gaps, default=0)
+    # A gap half a frame longer than the program's own pace shows on the screen as a frame late.
+    late_gap = 1.5 * retraces_a_frame * FRAME_MS
+    late = sum(1 for g in gaps if g > late_gap)
     span = (times[-1] - times[0]) / 1000 if len(times) > 1 else 0
     fps = (len(times) - 1) / span if span else 0
-    print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {dropped} retraces dropped; each frame drawn at most "
+    print(f"{what}: {fps:.2f} frames drawn a second over {span:.1f} s, {dropped} retraces dropped; each frame drawn at most "
           f"{max(after, default=0):.1f} ms after its retrace, {sum(1 for a in after if a > 2)} more than 2 ms after it "
-          f"(the longest gap between two frames {longest:.1f} ms); "
+          f"(the longest gap between two frames {longest:.1f} ms, {late} gaps over {late_gap:.1f} ms); "
           f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
           f"the program's slices in its worker {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now()); "
           f"processor time of the page's main thread {100 * (cpu1['main'] - cpu0['main']) / (at1 - at0):.1f} %, "
