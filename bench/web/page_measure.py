@@ -14,8 +14,6 @@ Usage: page_measure.py PAGE-FOLDER [SECONDS] [--size WIDTHxHEIGHT] [--full-scree
 (30 s for the menu and the game unless told; the page's size in CSS pixels, 800x600 unless told;
 --full-screen shows the picture's area in full screen, as the page's button does)"""
 import argparse
-import functools
-import http.server
 import os
 import sys
 import threading
@@ -23,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "backends", "web"))
 from devtools_client import Browser  # noqa: E402
+import static_site  # noqa: E402
 from page_test import KEYS  # noqa: E402
 
 FRAME_MS = 1000 / 70.086
@@ -168,12 +167,7 @@ def main():
     page, seconds = options.page, options.seconds
     width, height = (int(n) for n in options.size.split("x"))
 
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=page))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = static_site.serve(page)
     try:
         with Browser() as browser:
             browser.command("Performance.enable")

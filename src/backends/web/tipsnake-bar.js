@@ -57,8 +57,13 @@
     check();
     changes.takeRecords();
   };
-  [bar, watch].forEach(function(element) {
-    changes.observe(element, {subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['hidden']});
+  // Only what changes the room they take: the replay's clock ticks ten times a second, and a
+  // check between a button's press and its release would take the click away.
+  changes.observe(bar, {subtree: true, attributes: true, attributeFilter: ['hidden']});
+  changes.observe(watch, {subtree: true, attributes: true, attributeFilter: ['hidden']});
+  ['notice', 'run-verdict', 'watch-games'].forEach(function(id) {
+    var element = document.getElementById(id);
+    if (element) changes.observe(element, {subtree: true, childList: true, characterData: true});
   });
   window.addEventListener('resize', checkOwn);
   checkOwn();

@@ -7,17 +7,15 @@ do not fit they fold into a menu behind one button, which opens them, and they w
 a replay's controls fold into it too.
 
 Usage: page_layout_test.py PAGE-FOLDER SCRATCH"""
-import functools
-import http.server
 import json
 import os
 import shutil
 import sys
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from devtools_client import Browser, DevToolsError  # noqa: E402
+import static_site  # noqa: E402
 from page_test import KEYS, PINNED_TIME, REPLAYED, uncaught_errors  # noqa: E402
 
 LIMIT = 120  # generous: CI may be a loaded machine with two cores
@@ -103,8 +101,12 @@ class Page:
         self.browser = browser
 
     def size(self, width, height):
+        """The page at this size, once it has taken it: its resize handled and a frame laid out."""
         self.browser.command("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                              mobile=False)
+        self.browser.wait_for(f"innerWidth === {width} && innerHeight === {height}", f"the page at {width}x{height}", LIMIT)
+        self.browser.evaluate("new Promise(function(r) { requestAnimationFrame(function() { requestAnimationFrame(r); }); })",
+                              await_promise=True)
 
     def key(self, name):
         key, code, vk, text = KEYS[name]
@@ -217,12 +219,7 @@ def main():
     shutil.copytree(folder, served)
     shutil.copy(REPLAYED, served)
 
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=served))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = static_site.serve(served)
     failures = 0
     try:
         with Browser() as browser:
