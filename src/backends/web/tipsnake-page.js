@@ -1,6 +1,7 @@
 // The page's own thread: the canvas's place on the page, the keys, full screen, Web Audio and the
-// notice line. The program runs in a worker (tipsnake-worker.js), which draws into the canvas
-// handed over to it; the two talk by messages. What the program shows is mirrored here for the
+// notice line. The program runs in a worker (tipsnake-worker.js), which puts its picture into the
+// canvas handed over to it, and the page enlarges that canvas to its place; the two talk by
+// messages. What the program shows is mirrored here for the
 // page's readers (its tests and benches) as window.tipsnakePage.
 (function() {
   'use strict';
@@ -18,6 +19,9 @@
   var state = window.tipsnakePage = {
     screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], frameRetraces: [], filesKept: 0,
     soundsStarted: 0, programMs: 0, soundStartMs: 0, shownAt: null,
+    // The canvas's own size (the picture's, or the picture enlarged by whole numbers), the
+    // picture's and how the browser enlarges the canvas to shownAt ('nearest' or 'linear').
+    canvasSize: null,
   };
   // The sound output's latencies in seconds (the context's own and the device's), or null before
   // a key or a click has allowed sound.
@@ -45,7 +49,9 @@
 
   // The picture on the screen as the desktop window's aspect mode places it: the largest 4:3
   // rectangle of the page's picture area in whole device pixels, centred with black bars beside
-  // it (the flex box of #screen centres it). The program draws it at that size in device pixels.
+  // it (the flex box of #screen centres it). The browser enlarges the canvas to it, on the GPU
+  // where there is one: the worker keeps the canvas at the picture's size, or enlarged by whole
+  // numbers where that keeps the pixels even (web_page_library.js), and says which (showScaling).
   var handedOver = !!canvas.transferControlToOffscreen;
   var shownSize = function() {
     var ratio = window.devicePixelRatio || 1;
@@ -57,6 +63,11 @@
     canvas.style.height = height / ratio + 'px';
     state.shownAt = {width: width, height: height};
     return state.shownAt;
+  };
+  var showScaling = function(message) {
+    state.canvasSize = {width: message.width, height: message.height, pictureWidth: message.pictureWidth,
+                        pictureHeight: message.pictureHeight, filter: message.filter};
+    canvas.style.imageRendering = message.filter === 'nearest' ? 'pixelated' : 'auto';
   };
   var layOut = function() {
     var size = shownSize();
@@ -126,6 +137,7 @@
     var message = event.data;
     switch (message.type) {
       case 'picture': showPicture(message); state.frames = message.frames; break;
+      case 'canvas': showScaling(message); break;
       case 'status':
         state.frames = message.frames;
         state.programMs = message.programMs;

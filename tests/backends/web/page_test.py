@@ -10,20 +10,18 @@ seeds the random numbers, pinned for both), and the page's console must have no 
 
 Usage: page_test.py TIPSNAKE-HEADLESS PAGE-FOLDER SCRATCH"""
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
 import struct
 import subprocess
 import sys
-import threading
 import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools_client import Browser, DevToolsError  # noqa: E402
+import static_site  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_FILES = ["zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat", "ZUVURI.SFX", "zlgr22.doc"]
@@ -315,12 +313,7 @@ def main():
     # A kept session, to replay in the page.
     shutil.copy(REPLAYED, served)
 
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=scratch))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = static_site.serve(scratch)
     failures = 0
     try:
         with Browser() as browser:
