@@ -281,10 +281,10 @@ def uncaught_errors(events):
     return found
 
 
-def main():
-    headless, page, scratch = sys.argv[1:4]
+def prepare(headless, page, scratch):
+    """A scratch folder anew: the references (the same screens on the test machine, by name) and
+    the folder "page" in it, the page as it is installed with the table to start from."""
     shutil.rmtree(scratch, ignore_errors=True)
-    # The references: the same screens on the test machine.
     game, snapshots, served = (os.path.join(scratch, d) for d in ("game", "snapshots", "page"))
     os.makedirs(game)
     for name in DATA_FILES:
@@ -298,9 +298,14 @@ def main():
     references = {}
     for screen in ["banner", "title", "menu", "playfield", "result", "halloffame", "exit"]:
         references[screen] = read_indexed_png(os.path.join(snapshots, screen + ".png"))
-    # The page as it is installed, with the table to start from.
     for name in os.listdir(page):
         shutil.copy(os.path.join(page, name), served)
+    return references, served
+
+
+def main():
+    headless, page, scratch = sys.argv[1:4]
+    references, served = prepare(headless, page, scratch)
     # The page on a server that lacks a data file.
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
