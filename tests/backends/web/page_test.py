@@ -281,6 +281,24 @@ def uncaught_errors(events):
     return found
 
 
+def fail_on_errors(events, where=""):
+    errors = uncaught_errors(events)
+    if errors:
+        raise DevToolsError(f"the page's console has errors{where}: " + "; ".join(map(str, errors)))
+
+
+def serve(folder):
+    """A static server of the folder on a free port, in a thread of its own, until its shutdown()."""
+
+    class QuietHandler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def prepare(headless, page, scratch):
     """A scratch folder anew: the references (the same screens on the test machine, by name) and
     the folder "page" in it, the page as it is installed with the table to start from."""
@@ -320,12 +338,7 @@ def main():
     # A kept session, to replay in the page.
     shutil.copy(REPLAYED, served)
 
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=scratch))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(scratch)
     failures = 0
     try:
         with Browser() as browser:
@@ -365,9 +378,7 @@ def main():
             if code != 0:
                 raise DevToolsError(f"the program ended with exit code {code}")
             print("ok - the exit screen as on the test machine, the farewell, exit code 0")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events)
             print("ok - no error in the page's console")
             browser.command("Page.navigate", url=f"{address}/page-lacking-sprites/")
             browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the program without its sprites")
@@ -375,9 +386,7 @@ def main():
             print("ok - a data file missing on the server: the program's own message on the text screen")
             browser.events.clear()
             PageRun(browser, f"{address}/page-in-capitals/?time={PINNED_TIME}", references, scratch).load()
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors with the files in capitals: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " with the files in capitals")
             print("ok - the data files in capitals on the server: the banner, the title and the menu as on the test machine")
             # The recorded session: every frame check and the end as recorded.
             with open(REPLAYED) as f:
@@ -390,9 +399,7 @@ def main():
                     if e["method"] == "Runtime.consoleAPICalled"]
             if code != recorded_code or not any("the same frames as recorded" in line for line in said):
                 raise DevToolsError(f"the replay ended with exit code {code} (recorded: {recorded_code}), saying: {said}")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors during the replay: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " during the replay")
             print("ok - a recorded session replays in the page with the same frame checksums")
             # A browser that refuses storage (as in private mode): the game plays, the new row is in
             # the table for the session, and the page says once that it cannot keep it.
@@ -412,9 +419,7 @@ def main():
                              "the notice that the high scores cannot be kept")
             if "Ab" not in (browser.evaluate("tipsnakePage.gameFile('zlgr22.hip')") or ""):
                 raise DevToolsError("without storage the new row is not in the session's table")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors without storage: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " without storage")
             print("ok - storage refused: the game plays, the table lasts the session, the page says so")
     except DevToolsError as e:
         print(f"FAIL: {e}")

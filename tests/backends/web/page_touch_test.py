@@ -8,16 +8,13 @@ through the system keyboard's input and the hall of fame shows it as tipsnake-he
 
 Usage: page_touch_test.py TIPSNAKE-HEADLESS PAGE-FOLDER SCRATCH"""
 import base64
-import functools
-import http.server
 import json
 import os
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools_client import Browser, DevToolsError  # noqa: E402
-from page_test import PINNED_TIME, SCREEN_TIMEOUT, PageRun, prepare, uncaught_errors  # noqa: E402
+from page_test import PINNED_TIME, SCREEN_TIMEOUT, PageRun, fail_on_errors, prepare, serve  # noqa: E402
 
 SWIPE_STEP = 8  # CSS pixels a touch moves between two of its events
 HEAD_ROW = 100  # the snake's head starts at (100, 100) of the playfield and, sober, keeps its row
@@ -93,13 +90,7 @@ class TouchRun(PageRun):
 def main():
     headless, page, scratch = sys.argv[1:4]
     references, served = prepare(headless, page, scratch)
-
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=served))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(served)
     failures = 0
     try:
         with Browser() as browser:
@@ -157,9 +148,7 @@ def main():
             browser.wait_for("(function(t) { return t && t.indexOf('Ab') >= 0; })(tipsnakePage.gameFile('zlgr22.hip'))",
                              "the new row in the high-score file")
             print("ok - the game's end, the name typed through the system keyboard, the hall of fame as on the test machine")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events)
             print("ok - no error in the page's console")
     except DevToolsError as e:
         print(f"FAIL: {e}")
