@@ -150,7 +150,11 @@
           state.frameRetraces.splice(0, state.frameRetraces.length - 4096);
         }
         break;
-      case 'screen': state.screenText = message.text; state.mode = message.mode; break;
+      case 'screen':
+        state.screenText = message.text;
+        state.mode = message.mode;
+        if (touch) touch.screenChanged(message.text, message.mode);
+        break;
       case 'file': files[message.name] = message.bytes; break;
       case 'kept': state.filesKept++; break;
       case 'notice': notice(message.text); break;
@@ -225,4 +229,6 @@
   // The releases of the keys held go elsewhere now: none of them repeats any longer.
   window.addEventListener('blur', function() { sendKey(0x200, {code: '', key: '', timeStamp: performance.now()}, 0); });
   window.addEventListener('mousedown', startAudio, true);
+  // Swipes, taps and the buttons of a touch screen (tipsnake-touch.js), sent as these keys are.
+  var touch = window.tipsnakeTouch ? tipsnakeTouch.attach(sendKey, startAudio) : null;
 })();

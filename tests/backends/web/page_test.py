@@ -279,10 +279,16 @@ def uncaught_errors(events):
     return found
 
 
-def main():
-    headless, page, scratch = sys.argv[1:4]
+def fail_on_errors(events, where=""):
+    errors = uncaught_errors(events)
+    if errors:
+        raise DevToolsError(f"the page's console has errors{where}: " + "; ".join(map(str, errors)))
+
+
+def prepare(headless, page, scratch):
+    """A scratch folder anew: the references (the same screens on the test machine, by name) and
+    the folder "page" in it, the page as it is installed with the table to start from."""
     shutil.rmtree(scratch, ignore_errors=True)
-    # The references: the same screens on the test machine.
     game, snapshots, served = (os.path.join(scratch, d) for d in ("game", "snapshots", "page"))
     os.makedirs(game)
     for name in DATA_FILES:
@@ -296,9 +302,14 @@ def main():
     references = {}
     for screen in ["banner", "title", "menu", "playfield", "result", "halloffame", "exit"]:
         references[screen] = read_indexed_png(os.path.join(snapshots, screen + ".png"))
-    # The page as it is installed, with the table to start from.
     for name in os.listdir(page):
         shutil.copy(os.path.join(page, name), served)
+    return references, served
+
+
+def main():
+    headless, page, scratch = sys.argv[1:4]
+    references, served = prepare(headless, page, scratch)
     # The page on a server that lacks a data file.
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
@@ -353,9 +364,7 @@ def main():
             if code != 0:
                 raise DevToolsError(f"the program ended with exit code {code}")
             print("ok - the exit screen as on the test machine, the farewell, exit code 0")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events)
             print("ok - no error in the page's console")
             browser.command("Page.navigate", url=f"{address}/page-lacking-sprites/")
             browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the program without its sprites")
@@ -363,9 +372,7 @@ def main():
             print("ok - a data file missing on the server: the program's own message on the text screen")
             browser.events.clear()
             PageRun(browser, f"{address}/page-in-capitals/?time={PINNED_TIME}", references, scratch).load()
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors with the files in capitals: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " with the files in capitals")
             print("ok - the data files in capitals on the server: the banner, the title and the menu as on the test machine")
             # The recorded session: every frame check and the end as recorded.
             with open(REPLAYED) as f:
@@ -378,9 +385,7 @@ def main():
                     if e["method"] == "Runtime.consoleAPICalled"]
             if code != recorded_code or not any("the same frames as recorded" in line for line in said):
                 raise DevToolsError(f"the replay ended with exit code {code} (recorded: {recorded_code}), saying: {said}")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors during the replay: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " during the replay")
             print("ok - a recorded session replays in the page with the same frame checksums")
             # A browser that refuses storage (as in private mode): the game plays, the new row is in
             # the table for the session, and the page says once that it cannot keep it.
@@ -400,9 +405,7 @@ def main():
                              "the notice that the high scores cannot be kept")
             if "Ab" not in (browser.evaluate("tipsnakePage.gameFile('zlgr22.hip')") or ""):
                 raise DevToolsError("without storage the new row is not in the session's table")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors without storage: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " without storage")
             print("ok - storage refused: the game plays, the table lasts the session, the page says so")
     except DevToolsError as e:
         print(f"FAIL: {e}")
