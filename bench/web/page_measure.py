@@ -10,9 +10,10 @@ around them), and the processor time of the renderer's main thread and of the wo
 (from /proc). Beside it, a plain timer on the same cores wakes at every retrace, so the lateness
 that is the machine's (a busy or virtual machine) shows apart from the page's.
 
-Usage: page_measure.py PAGE-FOLDER [SECONDS]   (30 s for the menu and the game unless told)"""
-import functools
-import http.server
+Usage: page_measure.py PAGE-FOLDER [SECONDS] [--size WIDTHxHEIGHT] [--full-screen]
+(30 s for the menu and the game unless told; the page's size in CSS pixels, 800x600 unless told;
+--full-screen shows the picture's area in full screen, as the page's button does)"""
+import argparse
 import os
 import sys
 import threading
@@ -20,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "backends", "web"))
 from devtools_client import Browser  # noqa: E402
+import static_site  # noqa: E402
 from page_test import KEYS  # noqa: E402
 
 FRAME_MS = 1000 / 70.086
@@ -138,12 +140,16 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
     dropped = sum(max(0, b - a - retraces_a_frame) for a, b in zip(shown_at, shown_at[1:]))
     # How far into its retrace's frame time each drawing began.
     after = [(r - int(r)) * FRAME_MS for _, r in frames]
-    longest = max((b - a for a, b in zip(times, times[1:])), default=0)
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    longest = max(gaps, default=0)
+    # A gap half a frame longer than the program's own pace shows on the screen as a frame late.
+    late_gap = 1.5 * retraces_a_frame * FRAME_MS
+    late = sum(1 for g in gaps if g > late_gap)
     span = (times[-1] - times[0]) / 1000 if len(times) > 1 else 0
     fps = (len(times) - 1) / span if span else 0
-    print(f"{what}: {fps:.2f} frames a second over {span:.1f} s, {dropped} retraces dropped; each frame drawn at most "
+    print(f"{what}: {fps:.2f} frames drawn a second over {span:.1f} s, {dropped} retraces dropped; each frame drawn at most "
           f"{max(after, default=0):.1f} ms after its retrace, {sum(1 for a in after if a > 2)} more than 2 ms after it "
-          f"(the longest gap between two frames {longest:.1f} ms); "
+          f"(the longest gap between two frames {longest:.1f} ms, {late} gaps over {late_gap:.1f} ms); "
           f"main thread busy {100 * (busy1 - busy0) / (at1 - at0):.1f} % (TaskDuration), "
           f"the program's slices in its worker {(program1 - program0) / (10 * (at1 - at0)):.1f} % (performance.now()); "
           f"processor time of the page's main thread {100 * (cpu1['main'] - cpu0['main']) / (at1 - at0):.1f} %, "
@@ -152,22 +158,31 @@ def measure(browser, what, seconds, meanwhile=None, retraces_a_frame=1):
 
 
 def main():
-    page = sys.argv[1]
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("seconds", nargs="?", type=float, default=30)
+    parser.add_argument("--size", default="800x600")
+    parser.add_argument("--full-screen", action="store_true")
+    options = parser.parse_args()
+    page, seconds = options.page, options.seconds
+    width, height = (int(n) for n in options.size.split("x"))
 
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=page))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = static_site.serve(page)
     try:
         with Browser() as browser:
             browser.command("Performance.enable")
+            browser.command("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                            mobile=False)
             browser.command("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/")
             browser.wait_for("window.tipsnakePage && tipsnakePage.screenText.indexOf('Choose :') >= 0", "the banner")
             loaded = browser.evaluate("tipsnakePage.frameTimes[0]")
             print(f"page load to the first picture: {loaded:.0f} ms (performance.now() from the navigation)")
+            if options.full_screen:
+                browser.command("Runtime.evaluate", expression="document.getElementById('screen').requestFullscreen()",
+                                userGesture=True, awaitPromise=True)
+            shown = browser.evaluate("JSON.stringify(tipsnakePage.shownAt)")
+            print(f"the page at {width}x{height}{' in full screen' if options.full_screen else ''}: the picture shown at "
+                  f"{shown} device pixels")
             browser.command("Input.dispatchKeyEvent", type="keyDown", key="2", code="Digit2",
                             windowsVirtualKeyCode=50, text="2")  # the sound card at port 220
             browser.command("Input.dispatchKeyEvent", type="keyUp", key="2", code="Digit2", windowsVirtualKeyCode=50)

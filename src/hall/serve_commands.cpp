@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -35,19 +36,28 @@ bool DataSetComplete(const ServeOptions& options) {
   return true;
 }
 
+bool IsPostgres(const std::string& url) { return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0; }
+
+// A PostgreSQL that does not answer yet (starting, or restarting) is waited for this long: a
+// server or worker started beside it comes up once it does.
+constexpr auto kWaitForDatabase = std::chrono::seconds(60);
+
 std::unique_ptr<Store> Open(const ServeOptions& options) {
   if (!DataSetComplete(options)) return nullptr;
   const std::string url = options.database.empty() ? "sqlite:" + DefaultDatabase().string() : options.database;
-  std::string error;
-  auto store = OpenStore(url, &error);
-  if (!store || !store->Prepare(&error)) {
-    std::cerr << "tipsnake-hall: cannot open the database: " << error << "\n";
-    return nullptr;
+  const auto giveUpAt = std::chrono::steady_clock::now() + kWaitForDatabase;
+  for (bool said = false;; said = true) {
+    std::string error;
+    auto store = OpenStore(url, &error);
+    if (store && store->Prepare(&error)) return store;
+    if (!IsPostgres(url) || std::chrono::steady_clock::now() >= giveUpAt) {
+      std::cerr << "tipsnake-hall: cannot open the database: " << error << "\n";
+      return nullptr;
+    }
+    if (!said) std::cerr << "tipsnake-hall: the database does not answer yet; trying again for a minute (" << error << ")\n";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  return store;
 }
-
-bool IsPostgres(const std::string& url) { return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0; }
 
 // SIGINT and SIGTERM end the process cleanly: every thread blocks them, and one waits for them.
 class EndSignals {

@@ -35,7 +35,8 @@ export XDG_CONFIG_HOME=$work/config
 export XDG_STATE_HOME=$work/state
 kept=$XDG_STATE_HOME/tipsnake/sessions
 printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
-export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# (print_suppressions=0: the sanitizer's note of what it left out is no word of the game's on stderr.)
+export LSAN_OPTIONS="suppressions=$work/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir "$work/game"
 cp "$data"/zuvuri.gfx "$data"/zt22spr.dat "$data"/zlgr2_a1.dat "$data"/ZUVURI.SFX "$data"/zlgr22.doc "$work/game/"
 cd "$work/game"

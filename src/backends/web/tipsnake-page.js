@@ -1,9 +1,9 @@
 // The page's own thread: the canvas's place on the page, the keys, full screen, Web Audio and the
-// notice line. The program runs in a worker (tipsnake-worker.js), which draws into the canvas
-// handed over to it; the two talk by messages. What the program shows is mirrored here for the
-// page's readers (its tests and benches) as window.tipsnakePage. Once the program has ended it
-// starts again in a new worker (tipsnake-ending.js offers it); the page's settings are
-// tipsnake-settings.js's.
+// notice line. The program runs in a worker (tipsnake-worker.js), which puts its picture into the
+// canvas handed over to it, and the page enlarges that canvas to its place; the two talk by
+// messages. What the program shows is mirrored here for the page's readers (its tests and
+// benches) as window.tipsnakePage. Once the program has ended it starts again in a new worker
+// (tipsnake-ending.js offers it); the page's settings are tipsnake-settings.js's.
 (function() {
   'use strict';
   var canvas = document.getElementById('canvas'), area = document.getElementById('screen');
@@ -20,6 +20,9 @@
   var state = window.tipsnakePage = {
     screenText: '', mode: 3, ended: false, exitCode: null, frames: 0, frameTimes: [], frameRetraces: [], filesKept: 0,
     soundsStarted: 0, programMs: 0, soundStartMs: 0, shownAt: null, starts: 0,
+    // The canvas's own size (the picture's, or the picture enlarged by whole numbers), the
+    // picture's and how the browser enlarges the canvas to shownAt ('nearest' or 'linear').
+    canvasSize: null,
   };
   // The sound output's latencies in seconds (the context's own and the device's), or null before
   // a key or a click has allowed sound.
@@ -47,8 +50,10 @@
 
   // The picture on the screen as the desktop window's scaling mode places it (by default the
   // aspect mode: the largest 4:3 rectangle) in the page's picture area in whole device pixels,
-  // centred with black bars beside it (the flex box of #screen centres it). The program draws it
-  // at that size in device pixels.
+  // centred with black bars beside it (the flex box of #screen centres it). The browser enlarges
+  // the canvas to it, on the GPU where there is one: the worker keeps the canvas at the picture's
+  // size, or enlarged by whole numbers where that keeps the pixels even (web_page_library.js),
+  // and says which (showScaling).
   var handedOver = !!canvas.transferControlToOffscreen;
   var shownSize = function() {
     var ratio = window.devicePixelRatio || 1;
@@ -58,6 +63,11 @@
     canvas.style.height = height / ratio + 'px';
     state.shownAt = {width: width, height: height};
     return state.shownAt;
+  };
+  var showScaling = function(message) {
+    state.canvasSize = {width: message.width, height: message.height, pictureWidth: message.pictureWidth,
+                        pictureHeight: message.pictureHeight, filter: message.filter};
+    canvas.style.imageRendering = message.filter === 'nearest' ? 'pixelated' : 'auto';
   };
   var layOut = function() {
     var was = state.shownAt, size = shownSize();
@@ -122,6 +132,7 @@
     if (ending.onMessage(message)) return;
     switch (message.type) {
       case 'picture': showPicture(message); state.frames = message.frames; break;
+      case 'canvas': showScaling(message); break;
       case 'status':
         state.frames = message.frames;
         state.programMs = message.programMs;
@@ -140,6 +151,7 @@
           state.mode = message.mode;
           layOut();  // the integer and square modes place the text screen otherwise
         }
+        if (touch) touch.screenChanged(message.text, message.mode);
         break;
       case 'file': files[message.name] = message.bytes; break;
       case 'kept': state.filesKept++; break;
@@ -211,6 +223,8 @@
     state.exitCode = null;
     state.screenText = '';
     state.frames = 0;
+    state.canvasSize = null;  // the new worker says its canvas's size at its first picture
+    if (touch) touch.screenChanged('', 3);
     ending.reset();
     startProgram();
     canvas.focus();
@@ -276,4 +290,14 @@
   // The releases of the keys held go elsewhere now: none of them repeats any longer.
   window.addEventListener('blur', function() { sendKey(0x200, {code: '', key: '', timeStamp: performance.now()}, 0); });
   window.addEventListener('mousedown', startAudio, true);
+  // Swipes, taps and the buttons of a touch screen (tipsnake-touch.js), sent as these keys are;
+  // once the program has ended, a tap (Enter) plays again as the key does.
+  var touchKey = function(kind, event, modifiers) {
+    if (state.ended && event.code === 'Enter') {
+      if (kind === 0) playAgain();
+      return;
+    }
+    sendKey(kind, event, modifiers);
+  };
+  var touch = window.tipsnakeTouch ? tipsnakeTouch.attach(touchKey, startAudio) : null;
 })();

@@ -1,5 +1,5 @@
 // The program's side of the browser machine (web_page.h), run in a worker of the page
-// (tipsnake-worker.js starts it): the picture drawn into the canvas the page handed over, the
+// (tipsnake-worker.js starts it): the picture put into the canvas the page handed over, the
 // key events the page passes on, the waits that give the worker's thread its turn, the time of
 // day, the data files and the high-score file in the program's file system. What only the page's
 // own thread may do (the page's elements, Web Audio, its readers' view of the program) goes to
@@ -73,11 +73,11 @@ mergeInto(LibraryManager.library, {
         if (page.wake && page.wakeOnKey && message.kind === 0) page.wake();
       } else if (message.type === 'size') {
         page.shownSize = {width: message.width, height: message.height};
-        if (page.last && page.picture) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+        if (page.last) page.drawPicture(0, 0, page.last.width, page.last.height);
       } else if (message.type === 'visible') {
         // A hidden page is not drawn on; it is drawn whole again when it shows.
         page.hidden = !message.visible;
-        if (!page.hidden && page.last && page.picture) page.drawOnScreen(0, 0, page.last.width, page.last.height);
+        if (!page.hidden && page.last) page.drawPicture(0, 0, page.last.width, page.last.height);
       } else if (message.type === 'pace') {
         TipsnakeWatch.onPace(message);  // web_watch_library.js
       } else if (message.type === 'mirror') {
@@ -207,71 +207,60 @@ mergeInto(LibraryManager.library, {
                  at: Math.min(message.at - performance.timeOrigin, now)});
     },
 
-    // The program's picture into a canvas of its size (its pixels read where they are in its
-    // memory, no copy), and from there onto the page's canvas.
-    drawPicture: function(rgba, width, height, x, y, areaWidth, areaHeight) {
-      var page = TipsnakePage;
-      if (!page.picture) {
-        page.picture = new OffscreenCanvas(width, height);
-        page.pictureContext = page.picture.getContext('2d');
-      }
-      var picture = page.picture;
-      if (picture.width !== width || picture.height !== height) {
-        picture.width = width;
-        picture.height = height;
-        x = 0, y = 0, areaWidth = width, areaHeight = height;
-      }
-      // The ImageData is made anew when the memory grew or the program's picture moved.
-      var image = page.image;
-      if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
-          image.data.byteOffset !== rgba) {
-        image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-      }
-      page.pictureContext.putImageData(image, 0, 0, x, y, areaWidth, areaHeight);
-      page.drawOnScreen(x, y, areaWidth, areaHeight);
+    // The canvas's own size for a picture of width x height, and how the page enlarges it to its
+    // shown size. As the desktop window's sharp scaling: enlarged here by whole numbers (the
+    // smallest that reach the shown size, at most 8 times) without blurring, then filtered
+    // linearly by the browser to the shown size, so every pixel is as wide as its neighbours and
+    // only its edges blend. From 8 times the picture's size on, a pixel is 8 device pixels or more
+    // and one more or less is at most an eighth of it: the canvas is then the picture itself,
+    // enlarged by the browser without filtering, and nothing is scaled here.
+    canvasScaleFor: function(width, height) {
+      var size = TipsnakePage.shownSize || {width: width, height: height};
+      if (size.width >= 8 * width && size.height >= 8 * height) return {x: 1, y: 1, filter: 'nearest'};
+      var factor = function(shown, source) { return Math.min(8, Math.max(1, Math.ceil(shown / source))); };
+      return {x: factor(size.width, width), y: factor(size.height, height), filter: 'linear'};
     },
 
-    // The picture on the page as the desktop window's sharp scaling draws it: first enlarged by
-    // whole numbers (the smallest that reach the page's size, at most 8 times) without blurring,
-    // then scaled to the page's size with linear filtering, so every source pixel is as wide as
-    // its neighbours and only its edges are blended.
-    drawOnScreen: function(x, y, width, height) {
-      var page = TipsnakePage, canvas = page.screen, picture = page.picture, size = page.shownSize;
-      if (!canvas || !picture || page.hidden) return;
-      var across = size ? size.width : picture.width, down = size ? size.height : picture.height;
-      var factor = function(shown, source) { return Math.min(8, Math.max(1, Math.ceil(shown / source))); };
-      var timesAcross = factor(across, picture.width), timesDown = factor(down, picture.height);
-      var enlarged = page.enlarged;
-      if (!enlarged || enlarged.width !== picture.width * timesAcross || enlarged.height !== picture.height * timesDown) {
-        enlarged = page.enlarged = new OffscreenCanvas(picture.width * timesAcross, picture.height * timesDown);
-        page.enlargedContext = enlarged.getContext('2d');
-        page.enlargedContext.imageSmoothingEnabled = false;
-        x = 0, y = 0, width = picture.width, height = picture.height;
+    // The program's changed area onto the page's canvas: its pixels read where they are in the
+    // program's memory (no copy), put into the canvas, or, where the canvas is the picture
+    // enlarged, into a canvas of the picture's size and from there enlarged onto it. The browser
+    // shows the canvas at the shown size (tipsnake-page.js), on the GPU where there is one.
+    drawPicture: function(x, y, width, height) {
+      var page = TipsnakePage, canvas = page.screen, last = page.last;
+      if (!canvas || !last || page.hidden) return;
+      // The ImageData is made anew when the memory grew or the program's picture moved.
+      var image = page.image;
+      if (!image || image.width !== last.width || image.height !== last.height || image.data.buffer !== HEAPU8.buffer ||
+          image.data.byteOffset !== last.rgba) {
+        image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, last.rgba, last.width * last.height * 4),
+                                           last.width, last.height);
       }
-      page.enlargedContext.drawImage(picture, x, y, width, height, x * timesAcross, y * timesDown,
-                                     width * timesAcross, height * timesDown);
+      var scale = page.canvasScaleFor(last.width, last.height);
+      var across = last.width * scale.x, down = last.height * scale.y;
       if (!page.screenContext) page.screenContext = canvas.getContext('2d');
-      if (canvas.width !== across || canvas.height !== down) {
+      var drawn = page.scale;
+      if (canvas.width !== across || canvas.height !== down || !drawn || drawn.filter !== scale.filter ||
+          drawn.pictureWidth !== last.width || drawn.pictureHeight !== last.height) {
         canvas.width = across;
         canvas.height = down;
-        x = 0, y = 0, width = picture.width, height = picture.height;
+        page.scale = {filter: scale.filter, pictureWidth: last.width, pictureHeight: last.height};
+        x = 0, y = 0, width = last.width, height = last.height;
+        page.tell({type: 'canvas', width: across, height: down, pictureWidth: last.width, pictureHeight: last.height,
+                   filter: scale.filter});
       }
-      var context = page.screenContext;
-      context.imageSmoothingEnabled = true;
-      context.imageSmoothingQuality = 'low';
-      // Only the screen pixels that the changed area reaches are drawn again: those of the area
-      // and of one picture pixel around it, which the filter blends with the area's edge. The
-      // whole picture is drawn, clipped, so they come out as a whole drawing would make them.
-      var left = Math.max(0, x - 1), top = Math.max(0, y - 1);
-      var right = Math.min(picture.width, x + width + 1), bottom = Math.min(picture.height, y + height + 1);
-      var fromX = Math.floor(left * across / picture.width), toX = Math.ceil(right * across / picture.width);
-      var fromY = Math.floor(top * down / picture.height), toY = Math.ceil(bottom * down / picture.height);
-      context.save();
-      context.beginPath();
-      context.rect(fromX, fromY, toX - fromX, toY - fromY);
-      context.clip();
-      context.drawImage(enlarged, 0, 0, across, down);
-      context.restore();
+      if (scale.x === 1 && scale.y === 1) return page.screenContext.putImageData(image, 0, 0, x, y, width, height);
+      var picture = page.picture;
+      if (!picture) {
+        picture = page.picture = new OffscreenCanvas(last.width, last.height);
+        page.pictureContext = picture.getContext('2d');
+      }
+      if (picture.width !== last.width || picture.height !== last.height) {
+        picture.width = last.width;
+        picture.height = last.height;
+      }
+      page.pictureContext.putImageData(image, 0, 0, x, y, width, height);
+      page.screenContext.imageSmoothingEnabled = false;
+      page.screenContext.drawImage(picture, x, y, width, height, x * scale.x, y * scale.y, width * scale.x, height * scale.y);
     },
 
     // The picture's changed area for the page's readers (or for a page that draws it itself).
@@ -304,7 +293,7 @@ mergeInto(LibraryManager.library, {
   web_present: function(rgba, width, height, x, y, areaWidth, areaHeight, retrace) {
     var page = TipsnakePage;
     page.last = {rgba: rgba, width: width, height: height};
-    if (page.screen) page.drawPicture(rgba, width, height, x, y, areaWidth, areaHeight);
+    page.drawPicture(x, y, areaWidth, areaHeight);
     page.frames++;
     // When the latest frames were drawn (performance.now()) and at which retraces, for measuring
     // the page's pace.

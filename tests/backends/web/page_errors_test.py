@@ -17,7 +17,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "hall"))
 from devtools_client import Browser, DevToolsError  # noqa: E402
 from page_hall_test import play_hard_game_to_its_name  # noqa: E402
-from page_test import PINNED_TIME, REPLAYED, PageRun, screen_references, serve_folder, uncaught_errors  # noqa: E402
+from page_test import PINNED_TIME, REPLAYED, PageRun, prepare, uncaught_errors  # noqa: E402
+import static_site  # noqa: E402
 import hall_sessions as sessions  # noqa: E402
 
 # Generous limits: CI may be a loaded machine with two cores.
@@ -117,6 +118,11 @@ def played_again(browser, address, references, scratch):
     run.text_shows("Choose :", "the banner and the sound-card question again")
     run.shows("banner")
     expect(browser.evaluate(f"{AGAIN}.hidden"), "the button is still shown after the start")
+    # The new worker's canvas is the picture's, or enlarged by whole numbers, as the first one was.
+    canvas = json.loads(browser.wait_for("tipsnakePage.canvasSize && JSON.stringify(tipsnakePage.canvasSize)",
+                                         "the new worker's canvas", LIMIT))
+    expect(canvas["width"] % canvas["pictureWidth"] == 0 and canvas["height"] % canvas["pictureHeight"] == 0,
+           f"played again, the canvas is {canvas}")
     again = browser.evaluate("tipsnakePage.gameFile('zlgr22.hip')")
     expect(again == rows, f"played again, the table is {again!r}, not {rows!r}")
     errors = uncaught_errors(browser.events)
@@ -133,6 +139,10 @@ def arguments_taken(browser, address):
     size = json.loads(shown)
     expect(abs(size["width"] * 10 - size["height"] * 16) <= 16, f"--scale square shows the picture at {shown}, not 16:10")
     expect(browser.evaluate("document.getElementById('scale').textContent") == "Scale: square", "the scale button")
+    # The worker's canvas stays the picture enlarged by whole numbers; the browser shows it at 16:10.
+    canvas = json.loads(browser.wait_for("tipsnakePage.canvasSize && tipsnakePage.canvasSize.pictureWidth === 320 && "
+                                         "JSON.stringify(tipsnakePage.canvasSize)", "the title's canvas", LIMIT))
+    expect(canvas["width"] % 320 == 0 and canvas["height"] % 200 == 0, f"--scale square: the canvas is {canvas}")
     print(f"ok - ?args=--sound-card 2 --scale square: no question, the picture at {shown}")
 
 
@@ -155,9 +165,7 @@ def settings_kept(browser, address):
 
 def main():
     headless, page, scratch = sys.argv[1:4]
-    shutil.rmtree(scratch, ignore_errors=True)
-    references = screen_references(headless, page, scratch)
-    served = os.path.join(scratch, "page")
+    references, served = prepare(headless, page, scratch)
     with open(REPLAYED, "rb") as f:
         recorded = f.read()
     # Cut off at the end of a line in its middle, as a copy that stopped short leaves it.
@@ -169,7 +177,7 @@ def main():
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
     os.remove(os.path.join(lacking, "zt22spr.dat"))
-    server = serve_folder(scratch)
+    server = static_site.serve(scratch)
     failures = 0
     try:
         with Browser(timeout=LIMIT) as browser:

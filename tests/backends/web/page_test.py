@@ -10,20 +10,18 @@ seeds the random numbers, pinned for both), and the page's console must have no 
 
 Usage: page_test.py TIPSNAKE-HEADLESS PAGE-FOLDER SCRATCH"""
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
 import struct
 import subprocess
 import sys
-import threading
 import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools_client import Browser, DevToolsError  # noqa: E402
+import static_site  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_FILES = ["zuvuri.gfx", "zt22spr.dat", "zlgr2_a1.dat", "ZUVURI.SFX", "zlgr22.doc"]
@@ -281,9 +279,16 @@ def uncaught_errors(events):
     return found
 
 
-def screen_references(headless, page, scratch):
-    """The screens of page_screens.script on the test machine (their RGBA pictures by name), and
-    scratch/page: a copy of the page with the table to start from (start.hip)."""
+def fail_on_errors(events, where=""):
+    errors = uncaught_errors(events)
+    if errors:
+        raise DevToolsError(f"the page's console has errors{where}: " + "; ".join(map(str, errors)))
+
+
+def prepare(headless, page, scratch):
+    """A scratch folder anew: the references (the same screens on the test machine, by name) and
+    the folder "page" in it, the page as it is installed with the table to start from."""
+    shutil.rmtree(scratch, ignore_errors=True)
     game, snapshots, served = (os.path.join(scratch, d) for d in ("game", "snapshots", "page"))
     os.makedirs(game)
     for name in DATA_FILES:
@@ -299,28 +304,12 @@ def screen_references(headless, page, scratch):
         references[screen] = read_indexed_png(os.path.join(snapshots, screen + ".png"))
     for name in os.listdir(page):
         shutil.copy(os.path.join(page, name), served)
-    return references
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve_folder(folder):
-    """A static server of the folder on a free port of this machine, in a thread of its own;
-    shutdown() ends it."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+    return references, served
 
 
 def main():
     headless, page, scratch = sys.argv[1:4]
-    shutil.rmtree(scratch, ignore_errors=True)
-    # The references: the same screens on the test machine; the page as it is installed.
-    references = screen_references(headless, page, scratch)
-    served = os.path.join(scratch, "page")
+    references, served = prepare(headless, page, scratch)
     # The page on a server that lacks a data file.
     lacking = os.path.join(scratch, "page-lacking-sprites")
     shutil.copytree(served, lacking)
@@ -335,7 +324,7 @@ def main():
     # A kept session, to replay in the page.
     shutil.copy(REPLAYED, served)
 
-    server = serve_folder(scratch)
+    server = static_site.serve(scratch)
     failures = 0
     try:
         with Browser() as browser:
@@ -375,9 +364,7 @@ def main():
             if code != 0:
                 raise DevToolsError(f"the program ended with exit code {code}")
             print("ok - the exit screen as on the test machine, the farewell, exit code 0")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events)
             print("ok - no error in the page's console")
             browser.command("Page.navigate", url=f"{address}/page-lacking-sprites/")
             browser.wait_for("window.tipsnakePage && tipsnakePage.ended", "the end of the program without its sprites")
@@ -385,9 +372,7 @@ def main():
             print("ok - a data file missing on the server: the program's own message on the text screen")
             browser.events.clear()
             PageRun(browser, f"{address}/page-in-capitals/?time={PINNED_TIME}", references, scratch).load()
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors with the files in capitals: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " with the files in capitals")
             print("ok - the data files in capitals on the server: the banner, the title and the menu as on the test machine")
             # The recorded session: every frame check and the end as recorded.
             with open(REPLAYED) as f:
@@ -400,9 +385,7 @@ def main():
                     if e["method"] == "Runtime.consoleAPICalled"]
             if code != recorded_code or not any("the same frames as recorded" in line for line in said):
                 raise DevToolsError(f"the replay ended with exit code {code} (recorded: {recorded_code}), saying: {said}")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors during the replay: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " during the replay")
             print("ok - a recorded session replays in the page with the same frame checksums")
             # A browser that refuses storage (as in private mode): the game plays, the new row is in
             # the table for the session, and the page says once that it cannot keep it.
@@ -422,9 +405,7 @@ def main():
                              "the notice that the high scores cannot be kept")
             if "Ab" not in (browser.evaluate("tipsnakePage.gameFile('zlgr22.hip')") or ""):
                 raise DevToolsError("without storage the new row is not in the session's table")
-            errors = uncaught_errors(browser.events)
-            if errors:
-                raise DevToolsError("the page's console has errors without storage: " + "; ".join(map(str, errors)))
+            fail_on_errors(browser.events, " without storage")
             print("ok - storage refused: the game plays, the table lasts the session, the page says so")
     except DevToolsError as e:
         print(f"FAIL: {e}")
