@@ -1,7 +1,7 @@
 #!/bin/bash
 # The desktop game keeps its runs: a run in the window ended by closing it is kept in the state
-# folder and replays headless to the same end; a run killed mid-game is completed at the next
-# start and replays too; --no-keep keeps nothing; a folder that cannot be written leaves the
+# folder and replays headless to the same end; a run killed mid-game is completed by the next
+# run and replays too; --no-keep keeps nothing; a folder that cannot be written leaves the
 # game as it is and says so in one line at the end.
 # The kept runs are sent with tipsnake-hall to a hall the test starts, accepted and marked sent;
 # with the hall stopped, a send fails with one line and the run stays kept.
@@ -94,7 +94,7 @@ grep -q "^end " "$kept/$first" || fail "the kept run has no end line"
 [ -s "$work/closed.err" ] && fail "the run said something on stderr: $(cat "$work/closed.err")"
 replays "$kept/$first"
 
-# A run killed in the middle of a game: its file is unfinished, and the next start completes it.
+# A run killed in the middle of a game: its file is unfinished, and the next run completes it.
 start killed
 killed=$(kept_files | grep -vxF "$first")
 killed=${killed%.session}
@@ -107,7 +107,7 @@ grep -q "^end " "$kept/$(file_of "$killed")" && fail "the killed run's file has 
 start next
 closed next
 [ "$(kept_files | wc -l)" = 3 ] || fail "three runs should be kept: $(kept_files | tr '\n' ' ')"
-grep -q "^end " "$kept/$(file_of "$killed")" || fail "the killed run was not completed at the next start"
+grep -q "^end " "$kept/$(file_of "$killed")" || fail "the killed run was not completed by the next run"
 grep -q ' stop$' "$kept/$(file_of "$killed")" || fail "the killed run does not end as a closed window"
 for run in $(kept_files); do
   replays "$kept/$run"

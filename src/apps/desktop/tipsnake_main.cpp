@@ -87,17 +87,18 @@ int Play(const HostOptions& options, const std::vector<std::string>& arguments) 
   return exitCode;
 }
 
-// The run as the kept-runs folder gets it: unfinished runs that killed games left there are
-// completed first, and the runs kept no longer are removed at the end.
+// The run as the kept-runs folder gets it. At the end, once the window is gone (so the start
+// waits for nothing), unfinished runs that killed games left there are completed and the runs
+// kept no longer are removed.
 class KeptRunRecording {
  public:
   explicit KeptRunRecording(const std::filesystem::path& gameFolder)
-      : folder_(tipsnake::runs::KeptRunsFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))) {
+      : folder_(tipsnake::runs::KeptRunsFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))),
+        gameFolder_(gameFolder) {
     if (folder_.empty()) {
       problem_ = "the run was not kept: neither XDG_STATE_HOME nor HOME is an absolute path";
       return;
     }
-    tipsnake::runs::ListKeptRuns(folder_, gameFolder);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -108,13 +109,14 @@ class KeptRunRecording {
   void End() {
     if (journal_) {
       problem_ = journal_->Problem();
+      tipsnake::runs::ListKeptRuns(folder_, gameFolder_);
       tipsnake::runs::PruneKeptRuns(folder_);
     }
     if (!problem_.empty()) std::cerr << "tipsnake: " << problem_ << std::endl;
   }
 
  private:
-  std::filesystem::path folder_;
+  std::filesystem::path folder_, gameFolder_;
   std::optional<tipsnake::runs::RunJournal> journal_;
   std::string problem_;
 };
